@@ -1,0 +1,39 @@
+#pragma once
+// The few process services the core needs from the operating system: sleeping, the trace
+// output, ending the process and the program's own location.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Every wait of the core goes through here, so that tests can run long pauses fast.
+void Sleep(uint32_t ms);
+
+// A bound (a read time-out) on the same clock as Sleep: `ms` in production, scaled in tests.
+uint32_t ScaledMs(uint32_t ms);
+
+// Tests only: 0.01 makes a ten-second pause last 100 ms. Production never calls it.
+void SetTimeScale(double factor);
+double TimeScale();
+
+// One line on the debugger's trace output (stderr on Linux), with a timestamp.
+void Trace(const std::string& line);
+
+// Flushes the output and ends the process at once, without running static destructors
+// under live threads.
+[[noreturn]] void ExitProcess(int code);
+
+// Full path of the running executable, and its folder without a trailing separator.
+std::string ProgramPath();
+std::string ProgramDir();
+
+// Where the program looks for its configuration files and images; the program's folder
+// unless the demo or a test points it elsewhere.
+void SetDataDir(const std::string& dir);
+std::string DataDir();
+
+// The caption of the standard message box: the program file's name without its extension.
+std::string ApplicationName();
+
+}  // namespace platform

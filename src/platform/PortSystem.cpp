@@ -1,0 +1,20 @@
+#include "platform/PortSystem.h"
+
+#include <atomic>
+
+#include "platform/linux/LinuxPortSystem.h"
+
+namespace platform {
+namespace {
+std::atomic<PortSystem*> g_portSystem{nullptr};
+}
+
+void SetPortSystem(PortSystem* system) { g_portSystem.store(system); }
+
+PortSystem& CurrentPortSystem() {
+    if (PortSystem* system = g_portSystem.load()) return *system;
+    static LinuxPortSystem machinePorts("/sys");
+    return machinePorts;
+}
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+#include "platform/Platform.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+namespace {
+
+std::atomic<double> g_timeScale{1.0};
+std::mutex g_traceMutex;
+std::mutex g_dataDirMutex;
+std::string g_dataDir;  // empty: the program's folder
+
+// Control characters would break the one-line-per-trace rule.
+std::string Escaped(const std::string& line) {
+    std::string out;
+    out.reserve(line.size());
+    for (char c : line) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+void Sleep(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms * 1000.0 * g_timeScale.load())));
+}
+
+uint32_t ScaledMs(uint32_t ms) {
+    const double scaled = ms * g_timeScale.load();
+    return scaled < 1.0 && ms > 0 ? 1 : uint32_t(scaled);
+}
+
+void SetTimeScale(double factor) { g_timeScale.store(factor); }
+double TimeScale() { return g_timeScale.load(); }
+
+void Trace(const std::string& line) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03ld", local.tm_hour, local.tm_min,
+                  local.tm_sec, now.tv_nsec / 1000000);
+    std::lock_guard<std::mutex> lock(g_traceMutex);
+    std::fprintf(stderr, "%s %s\n", stamp, Escaped(line).c_str());
+}
+
+void ExitProcess(int code) {
+    Trace("process exit, code " + std::to_string(code));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+std::string ProgramPath() {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return std::string();
+    return std::string(buffer, size_t(length));
+}
+
+std::string ProgramDir() {
+    const std::string path = ProgramPath();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+void SetDataDir(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(g_dataDirMutex);
+    g_dataDir = dir;
+}
+
+std::string DataDir() {
+    {
+        std::lock_guard<std::mutex> lock(g_dataDirMutex);
+        if (!g_dataDir.empty()) return g_dataDir;
+    }
+    return ProgramDir();
+}
+
+std::string ApplicationName() {
+    const std::string path = ProgramPath();
+    std::string name = path.substr(path.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
+}
+
+}  // namespace platform
