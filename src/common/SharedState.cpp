@@ -1,11 +1,26 @@
 #include "common/SharedState.h"
 
 #include <cstring>
+#include <vector>
 
 std::atomic<int32_t> g_nUpgradeState{kUpgradeAccepted};
 std::atomic<DownloadJob*> g_pJob{nullptr};
 char g_szVersion[kVersionBufferSize] = {};
 SharedText g_strPresetImage;
+
+namespace {
+// A replaced job is never freed (a worker may still read it); it stays reachable here.
+std::mutex g_retiredMutex;
+std::vector<DownloadJob*> g_retiredJobs;
+
+void Retire(DownloadJob* job) {
+    if (job == nullptr) return;
+    std::lock_guard<std::mutex> lock(g_retiredMutex);
+    g_retiredJobs.push_back(job);
+}
+}  // namespace
+
+void PublishJob(DownloadJob* job) { Retire(g_pJob.exchange(job)); }
 
 void SetUpgradeState(int32_t state) {
     int32_t current = g_nUpgradeState.load();
@@ -30,7 +45,7 @@ bool SharedText::Empty() const {
 
 void ResetSharedState() {
     g_nUpgradeState.store(kUpgradeAccepted);
-    g_pJob.store(nullptr);  // leaked on purpose: a published job is never freed
+    Retire(g_pJob.exchange(nullptr));
     std::memset(g_szVersion, 0, sizeof g_szVersion);
     g_strPresetImage.Set("");
 }

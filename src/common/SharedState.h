@@ -21,6 +21,8 @@ void SetUpgradeState(int32_t state);
 
 // The current job; null until the first image has been accepted. Published jobs are never freed.
 extern std::atomic<DownloadJob*> g_pJob;
+// Stores `job` in g_pJob; the job it replaces stays allocated (and reachable) for the run.
+void PublishJob(DownloadJob* job);
 
 // The card's hardware version text, NUL-terminated. Written and read on the detection thread;
 // emptied by the window's initialisation before that thread starts.
