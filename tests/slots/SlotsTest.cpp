@@ -1,0 +1,181 @@
+// The download slots: emptying a slot with and without stopping its worker, and whole names
+// for readers while another thread writes.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "link/Slots.h"
+#include "platform/PtyPair.h"
+#include "platform/SerialPort.h"
+#include "support/ProcessState.h"
+
+using platform::ReadResult;
+using platform::ReadState;
+using platform::SerialPortHandle;
+
+namespace {
+
+// A read bound that only a wake-up ends within a test run.
+constexpr uint32_t kNeverMs = 600000;
+constexpr uint32_t kJoinBoundMs = 20000;
+
+void ExpectSlotEmpty(int slot) {
+    EXPECT_EQ(g_hSlotThread.Get(slot), nullptr);
+    EXPECT_EQ(g_strSlotPort.Get(slot), "");
+    EXPECT_EQ(g_hSlotPort.Get(slot), nullptr);
+}
+
+// Slot `slot` in the "port open" state: a worker waiting for the card's reply on a real pty.
+class SlotsTest : public testing::Test {
+  protected:
+    void SetUp() override { ResetProcessState(); }
+    void TearDown() override {
+        if (port) port->Close();  // ends a worker that was left running
+        if (worker) worker->JoinFor(kJoinBoundMs);
+        ResetProcessState();
+    }
+
+    void FillSlot(int slot) {
+        port = platform::OpenSerialDevice(pty.SlavePath());
+        ASSERT_NE(port, nullptr);
+        port->StartRead(reply, sizeof reply);
+        worker = WorkerThread::Start([this] {
+            readResult = port->WaitRead(kNeverMs);
+            readState.store(readResult.state);
+            return 0u;
+        });
+        g_hSlotThread.Set(slot, worker);
+        g_strSlotPort.Set(slot, "ttyUSB0");
+        g_hSlotPort.Set(slot, port);
+    }
+
+    PtyPair pty;
+    SerialPortHandle port;
+    WorkerThreadHandle worker;
+    uint8_t reply[5] = {};
+    ReadResult readResult;
+    std::atomic<ReadState> readState{ReadState::Pending};
+};
+
+TEST_F(SlotsTest, ResetWithTerminateStopsTheWorkerAndAbortsItsRead) {
+    FillSlot(3);
+    EXPECT_EQ(ResetSlot(3, true), 1);
+    ExpectSlotEmpty(3);
+    EXPECT_TRUE(worker->StopRequested());
+    ASSERT_TRUE(worker->JoinFor(kJoinBoundMs)) << "closing the port must end the pending read";
+    EXPECT_EQ(readResult.state, ReadState::Aborted);
+    EXPECT_EQ(worker->ExitCode(), 1u);  // as for a thread stopped from outside
+    const uint8_t byte = 0x7E;
+    EXPECT_EQ(port->Write(&byte, 1), platform::WriteResult::InvalidHandle);
+}
+
+TEST_F(SlotsTest, ResetWithoutTerminateLeavesPortOpenAndWorkerRunning) {
+    FillSlot(0);
+    EXPECT_EQ(ResetSlot(0, false), 1);
+    ExpectSlotEmpty(0);
+    EXPECT_FALSE(IsPortHeldBySlot("ttyUSB0"));  // a later search may offer it again
+    EXPECT_FALSE(worker->StopRequested());
+    EXPECT_FALSE(worker->Finished());
+
+    // The port still works for its owner: the card's reply completes the worker's read.
+    const uint8_t byte = 0x7E;
+    EXPECT_EQ(port->Write(&byte, 1), platform::WriteResult::Done);
+    EXPECT_EQ(pty.Receive(1), std::vector<uint8_t>{0x7E});
+    pty.Send({0x00, 0x81, 0x00, 0x00, 0x00});
+    ASSERT_TRUE(worker->JoinFor(kJoinBoundMs));
+    EXPECT_EQ(readResult.state, ReadState::Done);
+    EXPECT_EQ(reply[1], 0x81);
+    EXPECT_EQ(worker->ExitCode(), 0u);
+}
+
+// Every state of a slot: ResetSlot empties it, with or without terminate, and returns 1.
+struct SlotStateCase {
+    const char* label;
+    bool withThread;
+    const char* portName;
+    bool terminate;
+};
+
+class SlotStateTest : public testing::TestWithParam<SlotStateCase> {
+  protected:
+    void SetUp() override { ResetProcessState(); }
+    void TearDown() override { ResetProcessState(); }
+};
+
+TEST_P(SlotStateTest, ResetEmptiesTheSlot) {
+    const SlotStateCase& c = GetParam();
+    WorkerThreadHandle idle;
+    if (c.withThread) {
+        idle = WorkerThread::Start([] {
+            while (!WorkerThread::CurrentStopRequested()) std::this_thread::yield();
+            return 0u;
+        });
+        g_hSlotThread.Set(5, idle);
+    }
+    g_strSlotPort.Set(5, c.portName);
+    g_strSlotPort.Set(6, "ttyACM1");  // a neighbour that must stay
+
+    EXPECT_EQ(ResetSlot(5, c.terminate), 1);
+    ExpectSlotEmpty(5);
+    EXPECT_EQ(g_strSlotPort.Get(6), "ttyACM1");
+    if (idle) {
+        EXPECT_EQ(idle->StopRequested(), c.terminate);
+        idle->RequestStop();
+        EXPECT_TRUE(idle->JoinFor(kJoinBoundMs));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SlotStateTest,
+    testing::Values(SlotStateCase{"EmptyWithTerminate", false, "", true},
+                    SlotStateCase{"EmptyWithoutTerminate", false, "", false},
+                    SlotStateCase{"SearchingWithTerminate", true, "", true},
+                    SlotStateCase{"PortNamedWithTerminate", true, "ttyUSB0", true},
+                    SlotStateCase{"PortNamedWithoutTerminate", true, "ttyUSB0", false}),
+    [](const testing::TestParamInfo<SlotStateCase>& info) {
+        return std::string(info.param.label);
+    });
+
+class SlotNamesTest : public testing::Test {
+  protected:
+    void SetUp() override { ResetProcessState(); }
+    void TearDown() override { ResetProcessState(); }
+};
+
+TEST_F(SlotNamesTest, HeldNamesCompareExactly) {
+    g_strSlotPort.Set(7, "ttyUSB0");
+    EXPECT_TRUE(IsPortHeldBySlot("ttyUSB0"));
+    EXPECT_FALSE(IsPortHeldBySlot("TTYUSB0"));
+    EXPECT_FALSE(IsPortHeldBySlot("ttyUSB"));
+    EXPECT_FALSE(IsPortHeldBySlot("ttyUSB00"));
+    EXPECT_FALSE(IsPortHeldBySlot(""));  // free slots hold the empty name, which is no port
+}
+
+TEST_F(SlotNamesTest, ReadersSeeWholeNamesWhileAnotherThreadWrites) {
+    // Long enough to live on the heap, where a torn copy would show.
+    const std::string oldName = "ttyUSB0";
+    const std::string newName = "ttyACM_with_a_name_longer_than_any_small_string_buffer_0123456789";
+    g_strSlotPort.Set(0, oldName);
+    constexpr int kWrites = 20000;
+    std::atomic<bool> writing{true};
+    std::atomic<int> torn{0};
+
+    auto reader = [&] {
+        while (writing.load()) {
+            const std::string seen = g_strSlotPort.Get(0);
+            if (seen != oldName && seen != newName) torn.fetch_add(1);
+            IsPortHeldBySlot(newName);  // the search's reader, under the same writer
+        }
+    };
+    std::thread readers[3] = {std::thread(reader), std::thread(reader), std::thread(reader)};
+    for (int i = 0; i < kWrites; ++i) g_strSlotPort.Set(0, i % 2 == 0 ? newName : oldName);
+    writing.store(false);
+    for (std::thread& t : readers) t.join();
+
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(g_strSlotPort.Get(0), oldName);
+}
+
+}  // namespace
