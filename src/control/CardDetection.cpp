@@ -1,0 +1,214 @@
+#include "control/CardDetection.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "common/CardInterface.h"
+#include "common/ControlIds.h"
+#include "common/MainWindow.h"
+#include "common/SharedState.h"
+#include "control/PortDiscovery.h"
+#include "image/FlashConfig.h"
+#include "platform/Platform.h"
+#include "platform/PortSystem.h"
+
+namespace {
+
+constexpr char kTextDetecting[] = "设备检测中...";
+constexpr char kTextReadingVersion[] = "正在读取硬件版本号";
+constexpr char kTextSwitching[] = "正在设置下载标记位及重启数据卡...";
+constexpr char kTextVersionLabel[] = "硬件版本号: ";
+constexpr char kTextReadError[] = "读取卡侧版本号出错\r\n请重新插拔数据卡升级";
+constexpr char kTextVersionMismatch[] = "版本号匹配错误:";
+constexpr char kTextSwitchWriteError[] = "ddload_str error first time";
+
+constexpr uint32_t kOneSecondMs = 1000;
+constexpr uint32_t kInvalidHandlePauseMs = 10;
+constexpr uint32_t kBeforeClickMs = 100;
+constexpr uint32_t kJobPollMs = 100;
+constexpr int kSwitchPauseSeconds = 10;
+constexpr int kVersionExitCode = 0;
+
+// A line ends at the first LF from this index on: the CR LF that opens a reply stays in it.
+constexpr int kFirstLineEndIndex = 3;
+
+// Whether a pass goes on or ends early and starts over.
+enum class PassStep { Go, NextPass };
+
+bool HasReplyMark(const char* line) {
+    return line[2] == '^' && line[3] == 'H';
+}
+
+// Shows the message and ends the process: the card's version cannot be used.
+[[noreturn]] void EndOnVersionError(const std::string& text) {
+    StandardMessageBox(text);
+    platform::ExitProcess(kVersionExitCode);
+}
+
+bool WriteText(platform::SerialPort& port, const char* text, size_t length) {
+    const auto result = port.Write(reinterpret_cast<const uint8_t*>(text), length);
+    return result != platform::WriteResult::InvalidHandle;
+}
+
+void DropPort(platform::SerialPortHandle& port) {
+    port->Close();
+    port.reset();
+}
+
+// The version query and the two reply lines. NextPass when the port has gone.
+PassStep ReadVersionReply(platform::SerialPort& port, char* line1, char* line2) {
+    std::memset(line1, 0, AT_LINE_SIZE);
+    std::memset(line2, 0, AT_LINE_SIZE);
+    SetMainWindowText(IDC_MAIN_LABEL, kTextReadingVersion);
+    if (!WriteText(port, card::kHardwareVersionQuery, card::kHardwareVersionQueryLength)) {
+        return PassStep::NextPass;
+    }
+    platform::Sleep(kOneSecondMs);
+
+    const int end1 = ReadAtLine(port, line1, AT_LINE_SIZE);
+    if (end1 == kAtLinePortLost) return PassStep::NextPass;
+    // A silent card or a line too long for the buffer gives no version to read.
+    if (end1 < 0 || !HasReplyMark(line1)) EndOnVersionError(kTextReadError);
+
+    // The second line is not examined; only a port that has gone stops the pass.
+    if (ReadAtLine(port, line2, AT_LINE_SIZE) == kAtLinePortLost) return PassStep::NextPass;
+    return PassStep::Go;
+}
+
+// Configuration, preset image and the hardware-version label of the card's version.
+void ChooseConfiguration(const char* line1) {
+    CFlashConfig config;
+    const int loaded = config.LoadForVersion(line1, g_szVersion);
+    const std::string version(g_szVersion, strnlen(g_szVersion, kVersionBufferSize));
+    if (loaded == 0) EndOnVersionError(kTextVersionMismatch + version);
+
+    std::string imagePath;
+    if (version == card::kVersionSamsung) GetDataFilePath(imagePath, kPathDatafileS);
+    if (version == card::kVersionHynix) GetDataFilePath(imagePath, kPathDatafileH);
+    g_strPresetImage.Set(imagePath);
+    SetMainWindowText(IDC_HW_VERSION, kTextVersionLabel + version);
+}
+
+// The window validates the image and publishes the job; until then there is nothing to do.
+void HaveImageAccepted() {
+    platform::Sleep(kBeforeClickMs);
+    PressBurnFileButton();
+    while (g_pJob.load() == nullptr) platform::Sleep(kJobPollMs);
+}
+
+// The switch command, then the pause while the card reboots.
+void SwitchToDownloadMode(platform::SerialPortHandle& port) {
+    SetMainWindowText(IDC_MAIN_LABEL, kTextSwitching);
+    platform::Sleep(kOneSecondMs);
+    if (!WriteText(*port, card::kDownloadModeCommand, card::kDownloadModeCommandLength)) {
+        SetStatusText(kTextSwitchWriteError);
+        DropPort(port);
+        platform::Sleep(kInvalidHandlePauseMs);
+        return;
+    }
+    // A close cannot fail on this port interface: there is nothing to try again.
+    DropPort(port);
+    SetUpgradeState(kUpgradeSwitched);
+    for (int second = 0; second < kSwitchPauseSeconds; ++second) platform::Sleep(kOneSecondMs);
+}
+
+void RunDetectionPass() {
+    const std::string pattern = card::kAtPortDescription;
+    const std::string portName = FindPortByDescription(pattern);
+    platform::Sleep(kOneSecondMs);
+
+    platform::SerialPortHandle port;
+    if (!portName.empty()) port = platform::CurrentPortSystem().OpenPort(portName);
+    if (!port) {
+        platform::Sleep(kOneSecondMs);
+        return;
+    }
+
+    char line1[AT_LINE_SIZE];
+    char line2[AT_LINE_SIZE];
+    if (ReadVersionReply(*port, line1, line2) == PassStep::NextPass) {
+        DropPort(port);
+        platform::Sleep(kInvalidHandlePauseMs);
+        return;
+    }
+    ChooseConfiguration(line1);
+    HaveImageAccepted();
+    SwitchToDownloadMode(port);
+}
+
+// What one one-byte read brought.
+enum class ByteRead { Byte, Nothing, Failed };
+
+ByteRead ReadOneByte(platform::SerialPort& port, uint8_t& cell, uint8_t& byte) {
+    cell = 0;
+    port.StartRead(&cell, 1);
+    const platform::ReadResult result = port.WaitRead(platform::ScaledMs(kAtByteWaitMs));
+    switch (result.state) {
+        case platform::ReadState::Done:
+            if (result.count == 0) return ByteRead::Nothing;
+            byte = cell;
+            return ByteRead::Byte;
+        case platform::ReadState::Pending:  // a bounded wait never leaves it; count it as lost
+        case platform::ReadState::Aborted:
+        case platform::ReadState::Failed:
+            break;
+    }
+    return ByteRead::Failed;
+}
+
+}  // namespace
+
+int ReadAtLine(platform::SerialPort& port, char* out, int size) {
+    char line[AT_LINE_SIZE] = {};
+    const int capacity = std::min(size, AT_LINE_SIZE);
+    if (out == nullptr || capacity <= 0) return kAtLineTooLong;
+
+    int index = 0;
+    int emptyWaits = 0;
+    int failures = 0;
+    int result = kAtLineTooLong;
+    uint8_t cell = 0;
+    while (index < capacity - 1) {
+        uint8_t byte = 0;
+        const ByteRead read = ReadOneByte(port, cell, byte);
+        if (read == ByteRead::Failed) {
+            if (++failures >= kAtReadFailureLimit) {
+                result = kAtLinePortLost;
+                break;
+            }
+            platform::Sleep(kAtReadRetryMs);
+            continue;
+        }
+        if (read == ByteRead::Nothing) {
+            if (++emptyWaits >= kAtLineEmptyWaitLimit) {
+                result = kAtLineSilent;
+                break;
+            }
+            continue;
+        }
+        line[index] = char(byte);
+        if (index >= kFirstLineEndIndex && byte == '\n') {
+            result = index;
+            break;
+        }
+        ++index;
+    }
+    // A read that is still outstanding must not write into this frame once it has gone.
+    if (port.ReadPending()) port.Close();
+    const int stored = result >= 0 ? result + 1 : index;
+    line[stored] = '\0';
+    std::memcpy(out, line, size_t(stored) + 1);
+    return result;
+}
+
+uint32_t DetectionThread(void* /*unused*/) {
+    for (;;) RunDetectionPass();
+}
+
+void StartDetection() {
+    // The label goes first so that it never replaces the detection worker's own texts.
+    SetMainWindowText(IDC_MAIN_LABEL, kTextDetecting);
+    std::thread(DetectionThread, nullptr).detach();
+}
