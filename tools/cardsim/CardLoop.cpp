@@ -1,0 +1,315 @@
+// The card's thread: ports, timed actions and poll().
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "cardsim/CardImpl.h"
+#include "platform/Platform.h"
+
+namespace cardsim {
+namespace {
+
+// After an answer followed by a disconnect: how long the card waits for the tool to read the
+// answer before it goes anyway, and how long an answer needs to reach the slave's queue.
+constexpr auto kDrainBound = std::chrono::milliseconds(1000);
+constexpr auto kSettle = std::chrono::milliseconds(5);
+constexpr auto kDrainPoll = std::chrono::milliseconds(1);
+// Bound for a call waiting on the card's thread; it answers within microseconds.
+constexpr auto kCardThreadBound = std::chrono::seconds(10);
+constexpr size_t kReadChunk = 64 * 1024;
+
+}  // namespace
+
+Clock::duration ScaledDelay(uint32_t ms) {
+    return std::chrono::microseconds(int64_t(ms * 1000.0 * platform::TimeScale()));
+}
+
+SimulatedCard::Impl::Impl(CardConfig initial) : config(std::move(initial)) {}
+
+bool SimulatedCard::Impl::Start() {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (m_running) return true;
+    if (pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        lastError = std::string("cannot create the wake pipe: ") + std::strerror(errno);
+        platform::Trace("cardsim: " + lastError);
+        return false;
+    }
+    bool ok = true;
+    for (const DecoyPort& decoy : config.decoys) {
+        ok = ok && AddPort(PortRole::Decoy, decoy.name, decoy.description);
+        if (ok) {
+            m_ports.back()->openable = decoy.openable;
+            m_ports.back()->listAfterCard = decoy.listAfterCard;
+        }
+    }
+    ok = ok && Plug(config.initialMode);
+    if (!ok) {
+        for (auto& port : m_ports) ClosePtyPair(port->pty);
+        m_ports.clear();
+        close(m_wake[0]);
+        close(m_wake[1]);
+        m_wake[0] = m_wake[1] = -1;
+        return false;
+    }
+    m_stopping = false;
+    m_running = true;
+    m_thread = std::thread([this] { Loop(); });
+    return true;
+}
+
+void SimulatedCard::Impl::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!m_running) return;
+        m_stopping = true;
+    }
+    Wake();
+    m_thread.join();
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& port : m_ports) ClosePtyPair(port->pty);
+    m_ports.clear();
+    m_actions.clear();
+    close(m_wake[0]);
+    close(m_wake[1]);
+    m_wake[0] = m_wake[1] = -1;
+    m_running = false;
+    transcript.mode = CardMode::Unplugged;
+    changed.notify_all();
+}
+
+void SimulatedCard::Impl::Wake() {
+    const uint8_t byte = 1;
+    if (m_wake[1] >= 0) (void)!write(m_wake[1], &byte, 1);
+}
+
+void SimulatedCard::Impl::RunOnCardThread(std::unique_lock<std::mutex>& lock,
+                                          std::function<void()> work) {
+    if (!m_running || std::this_thread::get_id() == m_thread.get_id()) {
+        work();
+        changed.notify_all();
+        return;
+    }
+    auto done = std::make_shared<bool>(false);
+    Schedule(Clock::now(), [work = std::move(work), done] {
+        work();
+        *done = true;
+    });
+    Wake();
+    if (!changed.wait_for(lock, kCardThreadBound, [&] { return *done || m_stopping; })) {
+        platform::Trace("cardsim: the card's thread did not take a request in time");
+    }
+}
+
+void SimulatedCard::Impl::Loop() {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!m_stopping) {
+        RunDueActions();
+        changed.notify_all();
+        PollOnce(lock);
+    }
+    changed.notify_all();
+}
+
+void SimulatedCard::Impl::Schedule(Clock::time_point due, std::function<void()> action) {
+    m_actions.emplace(ActionKey{due, m_nextSeq++}, std::move(action));
+}
+
+void SimulatedCard::Impl::RunDueActions() {
+    while (!m_actions.empty() && m_actions.begin()->first.first <= Clock::now()) {
+        std::function<void()> action = std::move(m_actions.begin()->second);
+        m_actions.erase(m_actions.begin());
+        action();
+    }
+}
+
+int SimulatedCard::Impl::PollTimeoutMs() const {
+    if (m_actions.empty()) return -1;
+    const auto wait = m_actions.begin()->first.first - Clock::now();
+    if (wait <= Clock::duration::zero()) return 0;
+    // Round up so that the action is due when poll returns.
+    return int(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+}
+
+void SimulatedCard::Impl::PollOnce(std::unique_lock<std::mutex>& lock) {
+    std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}};
+    std::vector<uint64_t> ids{0};
+    for (const auto& port : m_ports) {
+        if (port->broken) continue;
+        const short events = short(POLLIN | (port->pendingOut.empty() ? 0 : POLLOUT));
+        fds.push_back({port->pty.master, events, 0});
+        ids.push_back(port->id);
+    }
+    const int timeout = PollTimeoutMs();
+    lock.unlock();
+    const int ready = poll(fds.data(), fds.size(), timeout);
+    lock.lock();
+    if (ready <= 0) return;
+    uint8_t drain[64];
+    while (read(m_wake[0], drain, sizeof drain) > 0) {
+    }
+    for (size_t i = 1; i < fds.size(); ++i) {
+        SimPort* port = FindPort(ids[i]);
+        if (!port) continue;
+        if (fds[i].revents & POLLOUT) FlushOut(*port);
+        if (fds[i].revents & POLLIN) {
+            ReadFrom(ids[i]);
+        } else if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            port->broken = true;
+        }
+    }
+}
+
+void SimulatedCard::Impl::ReadFrom(uint64_t id) {
+    m_readBuffer.resize(kReadChunk);
+    for (SimPort* port = FindPort(id); port; port = FindPort(id)) {
+        const ssize_t count = read(port->pty.master, m_readBuffer.data(), m_readBuffer.size());
+        if (count > 0) {
+            if (!HandleInput(*port, m_readBuffer.data(), size_t(count))) return;
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        platform::Trace("cardsim: port " + port->name + " failed: " +
+                        (count == 0 ? std::string("end of file") : std::strerror(errno)));
+        port->broken = true;
+        return;
+    }
+}
+
+void SimulatedCard::Impl::FlushOut(SimPort& port) {
+    while (!port.pendingOut.empty()) {
+        const ssize_t count =
+            write(port.pty.master, port.pendingOut.data(), port.pendingOut.size());
+        if (count <= 0) return;  // full: poll says when it takes more
+        port.pendingOut.erase(port.pendingOut.begin(), port.pendingOut.begin() + count);
+        port.lastWrite = Clock::now();
+    }
+}
+
+void SimulatedCard::Impl::QueueOutput(SimPort& port, std::vector<uint8_t> bytes, uint32_t delayMs,
+                                      bool disconnectAfter) {
+    const Clock::time_point due = std::max(Clock::now(), port.lastOutputDue) + ScaledDelay(delayMs);
+    port.lastOutputDue = due;
+    const uint64_t id = port.id;
+    if (!bytes.empty()) {
+        Schedule(due, [this, id, bytes = std::move(bytes)] {
+            if (SimPort* target = FindPort(id)) {
+                target->pendingOut.insert(target->pendingOut.end(), bytes.begin(), bytes.end());
+                FlushOut(*target);
+            }
+        });
+    }
+    if (disconnectAfter) {
+        Schedule(due, [this, id] { DisconnectWhenRead(id, Clock::now() + kDrainBound); });
+    }
+}
+
+void SimulatedCard::Impl::DisconnectWhenRead(uint64_t id, Clock::time_point giveUpAt) {
+    SimPort* port = FindPort(id);
+    if (!port) return;
+    const Clock::time_point now = Clock::now();
+    const bool read = port->pendingOut.empty() && now - port->lastWrite >= kSettle &&
+                      UnreadBySlave(port->pty) == 0;
+    if (!read && now < giveUpAt) {
+        Schedule(now + kDrainPoll, [this, id, giveUpAt] { DisconnectWhenRead(id, giveUpAt); });
+        return;
+    }
+    RemovePort(id);
+    ++m_epoch;
+    transcript.mode = CardMode::Unplugged;
+}
+
+bool SimulatedCard::Impl::AddPort(PortRole role, const std::string& name,
+                                  const std::string& description) {
+    auto port = std::make_unique<SimPort>();
+    if (!OpenPtyPair(port->pty, lastError)) {
+        platform::Trace("cardsim: " + lastError);
+        return false;
+    }
+    port->id = m_nextPortId++;
+    port->role = role;
+    port->name = name;
+    port->description = description;
+    m_ports.push_back(std::move(port));
+    return true;
+}
+
+void SimulatedCard::Impl::RemovePort(uint64_t id) {
+    const auto found = std::find_if(m_ports.begin(), m_ports.end(),
+                                    [id](const auto& port) { return port->id == id; });
+    if (found == m_ports.end()) return;
+    ClosePtyPair((*found)->pty);
+    m_ports.erase(found);
+}
+
+void SimulatedCard::Impl::RemoveCardPorts() {
+    for (PortRole role : {PortRole::At, PortRole::Download}) {
+        if (SimPort* port = CardPort(role)) RemovePort(port->id);
+    }
+}
+
+void SimulatedCard::Impl::Unplug() {
+    ++m_epoch;
+    RemoveCardPorts();
+    transcript.mode = CardMode::Unplugged;
+}
+
+bool SimulatedCard::Impl::Plug(CardMode mode) {
+    Unplug();
+    if (mode == CardMode::Normal) {
+        if (!AddPort(PortRole::At, config.atPortName, config.AtDescription())) return false;
+    } else if (mode == CardMode::Download || mode == CardMode::Rebooting) {
+        if (!AddPort(PortRole::Download, config.downloadPortName, config.downloadPortDescription)) {
+            return false;
+        }
+        m_ports.back()->readyAt = Clock::now() + ScaledDelay(config.readyDelayMs);
+        mode = CardMode::Download;
+    } else {
+        return true;
+    }
+    ++transcript.plugCount;
+    transcript.mode = mode;
+    return true;
+}
+
+SimPort* SimulatedCard::Impl::FindPort(uint64_t id) {
+    for (auto& port : m_ports) {
+        if (port->id == id) return port.get();
+    }
+    return nullptr;
+}
+
+SimPort* SimulatedCard::Impl::FindPortByName(const std::string& name) {
+    for (auto& port : m_ports) {
+        if (port->name == name) return port.get();
+    }
+    return nullptr;
+}
+
+SimPort* SimulatedCard::Impl::CardPort(PortRole role) {
+    for (auto& port : m_ports) {
+        if (port->role == role) return port.get();
+    }
+    return nullptr;
+}
+
+std::vector<platform::PortInfo> SimulatedCard::Impl::ListPorts() const {
+    std::vector<platform::PortInfo> list;
+    auto add = [&](bool card, bool afterCard) {
+        for (const auto& port : m_ports) {
+            const bool isCard = port->role != PortRole::Decoy;
+            if (isCard != card || (!card && port->listAfterCard != afterCard)) continue;
+            list.push_back({port->name, port->description, port->pty.slavePath});
+        }
+    };
+    add(false, false);
+    add(true, false);
+    add(false, true);
+    return list;
+}
+
+}  // namespace cardsim
