@@ -1,0 +1,193 @@
+#include "link/Datagram.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "common/CardInterface.h"
+
+namespace {
+
+constexpr uint16_t kPolynomial = 0x1021;
+constexpr int kSlices = 16;  // bytes per step of the sliced CRC
+
+using CrcTables = std::array<std::array<uint16_t, 256>, kSlices>;
+
+// kTables[0][b]: the CRC register after byte b from 0. kTables[k][b]: the same followed by k
+// zero bytes, so that 16 bytes can be folded in with independent table loads.
+constexpr CrcTables MakeTables() {
+    CrcTables tables{};
+    for (int b = 0; b < 256; ++b) {
+        uint16_t crc = uint16_t(b << 8);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 0x8000) != 0 ? uint16_t((crc << 1) ^ kPolynomial) : uint16_t(crc << 1);
+        }
+        tables[0][b] = crc;
+    }
+    for (int k = 1; k < kSlices; ++k) {
+        for (int b = 0; b < 256; ++b) {
+            const uint16_t prev = tables[k - 1][b];
+            tables[k][b] = uint16_t((prev << 8) ^ tables[0][prev >> 8]);
+        }
+    }
+    return tables;
+}
+
+constexpr CrcTables kTables = MakeTables();
+
+inline uint16_t CrcByte(uint16_t crc, uint8_t byte) {
+    return uint16_t((crc << 8) ^ kTables[0][((crc >> 8) ^ byte) & 0xFF]);
+}
+
+// Byte k (in memory order) of a word loaded with memcpy.
+inline uint8_t ByteOf(uint64_t word, int k) {
+    const int shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+    return uint8_t(word >> shift);
+}
+
+// Sixteen bytes in one step. The first eight are loaded one by one and the last eight as a
+// word, which spreads the work between the load and arithmetic units.
+inline uint16_t CrcBlock16(uint16_t crc, const uint8_t* p) {
+    const auto& t = kTables;
+    uint64_t w;
+    std::memcpy(&w, p + 8, sizeof w);
+    return uint16_t(t[15][p[0] ^ (crc >> 8)] ^ t[14][p[1] ^ (crc & 0xFF)] ^ t[13][p[2]] ^
+                    t[12][p[3]] ^ t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^
+                    t[7][ByteOf(w, 0)] ^ t[6][ByteOf(w, 1)] ^ t[5][ByteOf(w, 2)] ^
+                    t[4][ByteOf(w, 3)] ^ t[3][ByteOf(w, 4)] ^ t[2][ByteOf(w, 5)] ^
+                    t[1][ByteOf(w, 6)] ^ t[0][ByteOf(w, 7)]);
+}
+
+constexpr uint8_t kFlag = card::kFrameFlag;
+constexpr uint8_t kEscape = card::kFrameEscape;
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t kHigh = 0x8080808080808080ULL;
+
+// High bit set in every byte of `word` that is zero, and only there.
+inline uint64_t ZeroBytes(uint64_t word) {
+    return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+
+// High bit set in every byte of `word` that is 0x7E or 0x7D.
+inline uint64_t SpecialBytes(uint64_t word) {
+    return (ZeroBytes(word ^ (kOnes * kFlag)) | ZeroBytes(word ^ (kOnes * kEscape))) & kHigh;
+}
+
+inline uint64_t LoadWord(const uint8_t* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Four bytes b0..b3 as 7D b0 7D b1 7D b2 7D b3 in memory order (little-endian only).
+inline uint64_t EscapedPairs(uint32_t bytes) {
+    uint64_t v = bytes;
+    v = (v | (v << 16)) & 0x0000FFFF0000FFFFULL;
+    v = (v | (v << 8)) & 0x00FF00FF00FF00FFULL;
+    return (v << 8) | (0x0001000100010001ULL * kEscape);
+}
+
+// A word of eight flags or escapes, as in a payload of fill bytes: sixteen bytes out at once.
+inline uint8_t* StuffAllSpecialWord(uint8_t* out, uint64_t word) {
+    word ^= kOnes * card::kFrameEscapeXor;
+    const uint64_t low = EscapedPairs(uint32_t(word)), high = EscapedPairs(uint32_t(word >> 32));
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 8, &high, sizeof high);
+    return out + 16;
+}
+
+inline bool IsSpecial(uint8_t byte) {
+    return byte == kFlag || byte == kEscape;
+}
+
+// Stuffs one byte without a branch. Always writes two bytes, so it is only used where more
+// output follows; advances by one or two.
+inline uint8_t* StuffOneAhead(uint8_t* out, uint8_t byte) {
+    const bool special = IsSpecial(byte);
+    out[0] = special ? kEscape : byte;
+    out[1] = uint8_t(byte ^ card::kFrameEscapeXor);
+    return out + 1 + int(special);
+}
+
+inline uint8_t* StuffOneExact(uint8_t* out, uint8_t byte) {
+    if (IsSpecial(byte)) {
+        *out++ = kEscape;
+        *out++ = uint8_t(byte ^ card::kFrameEscapeXor);
+    } else {
+        *out++ = byte;
+    }
+    return out;
+}
+
+}  // namespace
+
+uint16_t UpdateCrc16(uint16_t crc, const uint8_t* data, int32_t count) {
+    int32_t i = 0;
+    for (; i + 2 * kSlices <= count; i += 2 * kSlices) {
+        crc = CrcBlock16(crc, data + i);
+        crc = CrcBlock16(crc, data + i + kSlices);
+    }
+    for (; i + kSlices <= count; i += kSlices) crc = CrcBlock16(crc, data + i);
+    for (; i < count; ++i) crc = CrcByte(crc, data[i]);
+    return crc;
+}
+
+uint16_t CalcCrc16(const uint8_t* data, int32_t count) {
+    return UpdateCrc16(0, data, count);
+}
+
+uint16_t CalcCrc16Bitwise(const uint8_t* data, int32_t count) {
+    uint16_t crc = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        for (uint8_t mask = 0x80; mask != 0; mask >>= 1) {
+            const bool carry = (crc & 0x8000) != 0;
+            crc = uint16_t(crc << 1);
+            if (carry) crc ^= kPolynomial;
+            if ((data[i] & mask) != 0) crc ^= kPolynomial;
+        }
+    }
+    return crc;
+}
+
+// Copies clean 8-byte words whole, escapes words made only of 0x7E and 0x7D at once, and
+// stuffs the other words that hold one byte by byte. Writes nothing past the stuffed bytes: the
+// word loop leaves at least one input byte to the exact tail loop.
+int32_t StuffBytes(uint8_t* out, const uint8_t* in, int32_t count) {
+    uint8_t* const start = out;
+    int32_t i = 0;
+    for (; i + 8 < count; i += 8) {
+        const uint64_t word = LoadWord(in + i);
+        const uint64_t special = SpecialBytes(word);
+        if (special == 0) {
+            std::memcpy(out, &word, sizeof word);
+            out += sizeof word;
+        } else if (std::endian::native == std::endian::little && special == kHigh) {
+            out = StuffAllSpecialWord(out, word);
+        } else {
+            for (int k = 0; k < 8; ++k) out = StuffOneAhead(out, in[i + k]);
+        }
+    }
+    for (; i < count; ++i) out = StuffOneExact(out, in[i]);
+    return int32_t(out - start);
+}
+
+int32_t BuildDatagram(uint8_t* frame, const DatagramDesc& desc) {
+    uint8_t header[card::kDatagramHeaderSize];
+    header[0] = desc.byType;
+    for (int k = 0; k < 4; ++k) {
+        header[1 + k] = uint8_t(desc.dwLoadAddr >> (8 * k));
+        header[5 + k] = uint8_t(desc.dwRunAddr >> (8 * k));
+    }
+    uint16_t crc = UpdateCrc16(0, header, int32_t(sizeof header));
+    crc = UpdateCrc16(crc, desc.pPayload, desc.nLength);
+    const uint8_t trailer[card::kDatagramCrcSize] = {uint8_t(crc & 0xFF), uint8_t(crc >> 8)};
+
+    uint8_t* out = frame;
+    *out++ = kFlag;
+    out += StuffBytes(out, header, int32_t(sizeof header));
+    out += StuffBytes(out, desc.pPayload, desc.nLength);
+    out += StuffBytes(out, trailer, int32_t(sizeof trailer));
+    *out++ = kFlag;
+    return int32_t(out - frame);
+}

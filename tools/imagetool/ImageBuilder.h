@@ -9,11 +9,11 @@
 namespace imagetool {
 
 struct SegmentSpec {
-    int entry = 0;                // 0 to 8
-    std::vector<uint8_t> data;    // the segment's data
-    int type = -1;                // record type byte; -1: the entry's expected type
-    uint8_t present = 1;          // header `present` byte; a record is written only for 1
-    int64_t length = -1;          // header `length`; -1: data.size()
+    int entry = 0;              // 0 to 8
+    std::vector<uint8_t> data;  // the segment's data
+    int type = -1;              // record type byte; -1: the entry's expected type
+    uint8_t present = 1;        // header `present` byte; a record is written only for 1
+    int64_t length = -1;        // header `length`; -1: data.size()
 };
 
 struct ImageSpec {

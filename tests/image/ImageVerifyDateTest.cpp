@@ -1,0 +1,82 @@
+// The build-date rule: which dates ask, the question's text, and what each answer does.
+
+#include "ImageVerifyFixture.h"
+
+namespace {
+
+using imagetool::ImageSpec;
+
+struct DateCase {
+    uint16_t year;
+    uint8_t month, day;
+    const char* question;  // null: no question
+};
+
+TEST_F(ImageVerifyTest, OldDatesAskAndOthersDoNot) {
+    const DateCase cases[] = {
+        {2005, 6, 20, nullptr},
+        {2005, 6, 21, nullptr},
+        {2005, 7, 1, nullptr},
+        {2006, 1, 1, nullptr},
+        {2005, 6, 19, "版本时间2005年6月19日"},
+        {2005, 5, 31, "版本时间2005年5月31日"},
+        {2004, 12, 31, "版本时间2004年12月31日"},
+        {0, 0, 0, "版本时间0年0月0日"},
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                     std::to_string(c.day));
+        ImageSpec spec = SoundSpec();
+        spec.year = c.year;
+        spec.month = c.month;
+        spec.day = c.day;
+        const Outcome outcome = Verify(spec);
+        EXPECT_EQ(outcome.result, 1);  // OK, the recorder's default answer, goes on
+        if (c.question == nullptr) {
+            EXPECT_TRUE(outcome.dates.empty());
+        } else {
+            EXPECT_EQ(outcome.dates, std::vector<std::string>{c.question});
+        }
+    }
+}
+
+ImageSpec OldSpec() {
+    ImageSpec spec;
+    spec.year = 2005;
+    spec.month = 6;
+    spec.day = 19;
+    spec.segments.push_back({0, std::vector<uint8_t>(50, 1)});
+    return spec;
+}
+
+TEST_F(ImageVerifyTest, CancelRejectsAtOnce) {
+    window.QueueDateAnswer(false);
+    ImageSpec spec = OldSpec();
+    spec.segments[0].type = 0x44;  // would fail later; Cancel decides first
+    const Outcome outcome = Verify(spec);
+    ExpectRejected(outcome, kDateTrace, kFileError);
+    EXPECT_FALSE(Contains(outcome.trace, kTypeTrace));
+    // The question comes after the CRC step.
+    EXPECT_LT(outcome.trace.find(kReadOk), outcome.trace.find("date question"));
+}
+
+TEST_F(ImageVerifyTest, OkGoesOnToTheTypeAndLengthChecks) {
+    window.QueueDateAnswer(true);
+    ImageSpec spec = OldSpec();
+    spec.segments[0].type = 0x44;
+    const Outcome outcome = Verify(spec);
+    ExpectRejected(outcome, kTypeTrace, kTypeError);
+    EXPECT_EQ(outcome.dates.size(), 1u);
+    EXPECT_FALSE(Contains(outcome.trace, kDateTrace));
+}
+
+TEST_F(ImageVerifyTest, RrloadRuleComesBeforeTheDateQuestion) {
+    ImageSpec spec = OldSpec();
+    spec.kind = 3;
+    spec.segments.push_back({2, {9}});
+    const Outcome outcome = Verify(spec);
+    ExpectRejected(outcome, kRrloadTrace, kFileError);
+    EXPECT_TRUE(outcome.dates.empty());
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The rows of the failure table that end the process, each run in a child process.
+
+#include "ImageVerifyFixture.h"
+
+namespace {
+
+using imagetool::BuildImage;
+
+class ImageVerifyEndsProcessTest : public ImageVerifyTest {
+  protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        ImageVerifyTest::SetUp();
+    }
+};
+
+TEST_F(ImageVerifyEndsProcessTest, UnopenableFileEndsWithCodeOne) {
+    const std::string missing = dir.File("no such image");
+    EXPECT_EXIT(VerifyImageFile(missing), ::testing::ExitedWithCode(1),
+                "message box \\[.*\\]: 打开升级文件失败!");
+}
+
+TEST_F(ImageVerifyEndsProcessTest, CrcMismatchEndsWithCodeZero) {
+    std::vector<uint8_t> bytes = BuildImage(SoundSpec());
+    bytes[200] ^= 0x01;
+    const std::string path = Write(bytes);
+    EXPECT_EXIT(VerifyImageFile(path), ::testing::ExitedWithCode(0),
+                std::string(kCrcTrace) + "(.|\n)*message box \\[.*\\]: " + kCrcError);
+}
+
+// Even an image that later checks would reject ends at the CRC step.
+TEST_F(ImageVerifyEndsProcessTest, TrailerHighByteFirstEndsWithCodeZero) {
+    imagetool::ImageSpec spec = SoundSpec();
+    spec.segments[0].type = 0x99;
+    std::vector<uint8_t> bytes = BuildImage(spec);
+    std::swap(bytes[bytes.size() - 2], bytes[bytes.size() - 1]);
+    ASSERT_NE(bytes[bytes.size() - 2], bytes[bytes.size() - 1]);
+    const std::string path = Write(bytes);
+    EXPECT_EXIT(VerifyImageFile(path), ::testing::ExitedWithCode(0), kCrcTrace);
+}
+
+TEST_F(ImageVerifyEndsProcessTest, ShortFileWithABadCrcEndsWithCodeZero) {
+    const std::string path = Write(std::vector<uint8_t>(40, 0x11));
+    EXPECT_EXIT(VerifyImageFile(path), ::testing::ExitedWithCode(0), kCrcTrace);
+}
+
+}  // namespace

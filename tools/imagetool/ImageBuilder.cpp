@@ -1,0 +1,78 @@
+#include "imagetool/ImageBuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "image/ImageFormat.h"
+#include "link/Datagram.h"
+
+namespace imagetool {
+namespace {
+
+void PutLe16(uint8_t* p, uint16_t value) {
+    p[0] = uint8_t(value);
+    p[1] = uint8_t(value >> 8);
+}
+
+void PutLe32(uint8_t* p, uint32_t value) {
+    for (int k = 0; k < 4; ++k) p[k] = uint8_t(value >> (8 * k));
+}
+
+std::vector<uint8_t> BuildHeader(const ImageSpec& spec,
+                                 const std::map<int, const SegmentSpec*>& byEntry) {
+    std::vector<uint8_t> header(image::kHeaderSize, 0);
+    PutLe16(&header[image::kYearOffset], spec.year);
+    header[image::kMonthOffset] = spec.month;
+    header[image::kDayOffset] = spec.day;
+    // The last of the 11 bytes stays 0: the text is NUL-terminated.
+    const size_t versionLength = std::min(spec.version.size(), image::kVersionSize - 1);
+    std::copy_n(spec.version.begin(), versionLength, header.begin() + image::kVersionOffset);
+    header[image::kKindOffset] = spec.kind;
+    for (const auto& [entry, segment] : byEntry) {
+        uint8_t* field = &header[image::kEntriesOffset + image::kEntrySize * size_t(entry)];
+        field[image::kEntryPresentOffset] = segment->present;
+        const int64_t length =
+            segment->length >= 0 ? segment->length : int64_t(segment->data.size());
+        PutLe32(field + image::kEntryLengthOffset, uint32_t(length));
+    }
+    return header;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildImage(const ImageSpec& spec) {
+    std::map<int, const SegmentSpec*> byEntry;  // entry order; a later spec replaces an earlier
+    for (const SegmentSpec& segment : spec.segments) {
+        if (segment.entry >= 0 && segment.entry < image::kEntryCount)
+            byEntry[segment.entry] = &segment;
+    }
+    std::vector<uint8_t> bytes = BuildHeader(spec, byEntry);
+    bytes.resize(bytes.size() + image::kHeaderGap, 0);
+    for (const auto& [entry, segment] : byEntry) {
+        if (segment->present != 1) continue;
+        const int type = segment->type >= 0 ? segment->type : image::kExpectedType[entry];
+        bytes.push_back(uint8_t(type));
+        bytes.insert(bytes.end(), segment->data.begin(), segment->data.end());
+        bytes.resize(bytes.size() + image::kSegmentTrailerGap, 0);
+    }
+    bytes.resize(bytes.size() + image::kCrcTrailerSize, 0);
+    FixCrcTrailer(bytes);
+    return bytes;
+}
+
+void FixCrcTrailer(std::vector<uint8_t>& image) {
+    if (image.size() < image::kCrcTrailerSize) return;
+    const size_t covered = image.size() - image::kCrcTrailerSize;
+    const uint16_t crc = CalcCrc16(image.data(), int32_t(covered));
+    PutLe16(&image[covered], crc);
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace imagetool
