@@ -1,0 +1,357 @@
+// Throughput of a whole image download to the simulated card over a pty pair, against the
+// ceiling of the same link: a bare stop-and-wait sender of 128 KiB frames with 5-byte replies
+// to a card that only counts bytes. The download ends the process, so it runs in a child that
+// reports its timings through a pipe from the completion box.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cardsim/FrameParser.h"
+#include "cardsim/PtyPair.h"
+#include "cardsim/SimulatedCard.h"
+#include "common/MainWindow.h"
+#include "common/WindowPort.h"
+#include "common/WorkerMessages.h"
+#include "imagetool/ImageBuilder.h"
+#include "link/Datagram.h"
+#include "link/ImageTransfer.h"
+#include "link/TransferSettings.h"
+#include "platform/Platform.h"
+#include "platform/PortSystem.h"
+#include "platform/SerialPort.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kImageBytes = 64u << 20;
+constexpr uint32_t kPayload = 0x20000;
+constexpr int kSegmentEntry = 1;
+constexpr uint32_t kReplyBoundMs = 10000;
+constexpr int kRounds = 5;
+constexpr char kCompletedText[] = "固件升级完成.\r\n请重新插拔数据卡!";
+constexpr char kStartText[] = "下载数据.....(已下载0字节";
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double MBps(size_t bytes, double seconds) {
+    return double(bytes) / seconds / 1e6;
+}
+
+// Firmware-like bytes: every value, 0x7E and 0x7D about once in 128.
+std::vector<uint8_t> RandomBytes(size_t size) {
+    std::vector<uint8_t> out(size);
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        out[i] = uint8_t(state >> 32);
+    }
+    return out;
+}
+
+// What the child measured, from the first chunk to the last acknowledgement.
+struct DownloadFigures {
+    double wallSeconds = 0;
+    double threadCpuSeconds = 0;
+    int received = 0;  // the card got every datagram intact, at its address (and in flash)
+};
+
+// The card either keeps what it receives in its flash model, or acknowledges every intact
+// datagram without storing it: the flash model copies byte by byte and would otherwise set
+// the pace of the whole link.
+enum class CardFlash { Kept, NotKept };
+
+// The main window as far as the benchmark needs it: it notes the data phase's start and end
+// and, at the completion box, checks the flash and reports to the parent.
+class BenchWindow : public WindowPort {
+  public:
+    BenchWindow(int reportFd, const cardsim::SimulatedCard& card, const std::vector<uint8_t>& data,
+                CardFlash flash)
+        : m_reportFd(reportFd), m_card(card), m_data(data), m_flash(flash) {}
+
+    bool IsAlive() override { return true; }
+    void SetControlText(int, const std::string& text) override {
+        if (!m_started && text.rfind(kStartText, 0) == 0) {
+            m_started = true;
+            m_start = Clock::now();
+            m_startCpu = ThreadCpuSeconds();
+        }
+    }
+    void PostWorkerMessage(uint32_t message, intptr_t wParam, intptr_t) override {
+        if (message == WM_DL_PROGRESS && wParam == 100 && !m_ended) {
+            m_ended = true;
+            m_figures.wallSeconds = Seconds(Clock::now() - m_start);
+            m_figures.threadCpuSeconds = ThreadCpuSeconds() - m_startCpu;
+        }
+    }
+    void ShowStandardMessageBox(const std::string& text) override {
+        if (text != kCompletedText) return;
+        m_figures.received = CardReceivedImage();
+        [[maybe_unused]] const ssize_t written = write(m_reportFd, &m_figures, sizeof m_figures);
+    }
+    void ShowMessageBox(const std::string&, const std::string&, MessageIcon) override {}
+    bool CardReceivedImage() const {
+        const uint32_t load = SegmentAddressTable.Snapshot()[kSegmentEntry].dwLoadAddr;
+        const cardsim::Transcript transcript = m_card.GetTranscript();
+        if (transcript.badFrames != 0 ||
+            size_t(transcript.dataFrames) != m_data.size() / kPayload) {
+            return false;
+        }
+        for (const cardsim::FrameRecord& frame : transcript.frames) {
+            if (frame.dataFrameNumber == 0) continue;
+            const uint32_t expected = load + uint32_t(frame.dataFrameNumber - 1) * kPayload;
+            if (frame.loadAddr != expected || frame.payloadLength != kPayload) return false;
+        }
+        return m_flash == CardFlash::NotKept || m_card.ReadFlash(load, m_data.size()) == m_data;
+    }
+    bool ConfirmImageDate(const std::string&) override { return true; }
+    void PressBurnFileButton() override {}
+
+  private:
+    int m_reportFd;
+    const cardsim::SimulatedCard& m_card;
+    const std::vector<uint8_t>& m_data;
+    const CardFlash m_flash;
+    bool m_started = false;
+    bool m_ended = false;
+    Clock::time_point m_start;
+    double m_startCpu = 0;
+    DownloadFigures m_figures;
+};
+
+[[noreturn]] void RunDownloadChild(int reportFd, const std::string& imagePath,
+                                   const std::vector<uint8_t>& data, CardFlash flash) {
+    // The tool traces every step; a terminal must not set the pace.
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDERR_FILENO);
+
+    cardsim::CardConfig config;
+    config.initialMode = cardsim::CardMode::Download;
+    if (flash == CardFlash::NotKept) {
+        cardsim::Reply ack;
+        ack.bytes = cardsim::ReplyBlock(card::DL_REPLY_ACK);
+        ack.accepted = false;
+        config.replies.SetDefault(ack);
+    }
+    cardsim::SimulatedCard card(config);
+    if (!card.Start()) std::_Exit(2);
+    platform::SetPortSystem(&card);
+    BenchWindow window(reportFd, card, data, flash);
+    SetMainWindow(&window);
+    const platform::SerialPortHandle port = card.OpenPort(config.downloadPortName);
+    if (!port) std::_Exit(3);
+    DownloadImage(port, &window, imagePath, 0);
+    std::_Exit(4);  // the transfer failed
+}
+
+bool MeasureDownload(const std::string& imagePath, const std::vector<uint8_t>& data,
+                     CardFlash flash, DownloadFigures& figures) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        RunDownloadChild(fds[1], imagePath, data, flash);
+    }
+    close(fds[1]);
+    const ssize_t got = read(fds[0], &figures, sizeof figures);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got != ssize_t(sizeof figures)) {
+        std::fprintf(stderr, "download child failed (status %d)\n", status);
+        return false;
+    }
+    if (!figures.received) std::fprintf(stderr, "the card did not receive the image intact\n");
+    return figures.received != 0;
+}
+
+// The card of the reference runs: answers each frame with a 5-byte reply, either after every
+// kPayload bytes (bare frames) or after each datagram its frame parser completes.
+enum class EchoMode { CountBytes, ParseFrames };
+
+void EchoCard(int master, size_t frames, EchoMode mode, std::atomic<bool>& failed) {
+    std::vector<uint8_t> buffer(64 * 1024);
+    const uint8_t reply[card::kReplySize] = {0x00, card::DL_REPLY_ACK, 0x00, 0x00, 0x00};
+    cardsim::FrameParser parser;
+    size_t inFrame = 0;
+    for (size_t answered = 0; answered < frames;) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 10000) <= 0) {
+            failed = true;
+            return;
+        }
+        const ssize_t n = read(master, buffer.data(), buffer.size());
+        if (n <= 0) continue;
+        size_t complete = 0;
+        if (mode == EchoMode::CountBytes) {
+            inFrame += size_t(n);
+            complete = inFrame / kPayload;
+            inFrame %= kPayload;
+        } else {
+            complete = parser.Feed(buffer.data(), size_t(n)).size();
+        }
+        for (; complete > 0; --complete, ++answered) {
+            if (write(master, reply, sizeof reply) != ssize_t(sizeof reply)) failed = true;
+        }
+    }
+}
+
+using Frames = std::vector<std::vector<uint8_t>>;
+
+// Stop-and-wait over the same kind of link, the frames ready in advance: with bare payload
+// chunks and a card that only counts, the link's own ceiling.
+bool MeasureStopAndWait(const Frames& frames, EchoMode mode, double& seconds) {
+    cardsim::PtyPair pty;
+    std::string error;
+    if (!cardsim::OpenPtyPair(pty, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    const platform::SerialPortHandle port = platform::OpenSerialDevice(pty.slavePath);
+    if (!port) return false;
+    std::atomic<bool> failed{false};
+    std::thread card(EchoCard, pty.master, frames.size(), mode, std::ref(failed));
+
+    uint8_t reply[30] = {};
+    const Clock::time_point start = Clock::now();
+    for (size_t i = 0; i < frames.size() && !failed; ++i) {
+        if (port->Write(frames[i].data(), frames[i].size()) != platform::WriteResult::Done) {
+            failed = true;
+        }
+        port->StartRead(reply, card::kReplySize);
+        if (port->WaitRead(kReplyBoundMs).count != card::kReplySize) failed = true;
+    }
+    seconds = Seconds(Clock::now() - start);
+    card.join();
+    port->Close();
+    cardsim::ClosePtyPair(pty);
+    return !failed;
+}
+
+Frames BareChunks(const std::vector<uint8_t>& data) {
+    Frames out;
+    for (size_t offset = 0; offset < data.size(); offset += kPayload) {
+        out.emplace_back(data.begin() + long(offset), data.begin() + long(offset + kPayload));
+    }
+    return out;
+}
+
+DatagramDesc ChunkDescriptor(const std::vector<uint8_t>& data, size_t offset) {
+    const SegmentAddress address = SegmentAddressTable.Snapshot()[kSegmentEntry];
+    DatagramDesc desc;
+    desc.byType = 0x02;
+    desc.dwLoadAddr = address.dwLoadAddr + uint32_t(offset);
+    desc.dwRunAddr = address.dwRunAddr;
+    desc.pPayload = data.data() + offset;
+    desc.nLength = int32_t(kPayload);
+    return desc;
+}
+
+Frames BuiltFrames(const std::vector<uint8_t>& data) {
+    Frames out;
+    std::vector<uint8_t> frame(0x80000);
+    for (size_t offset = 0; offset < data.size(); offset += kPayload) {
+        const int32_t length = BuildDatagram(frame.data(), ChunkDescriptor(data, offset));
+        out.emplace_back(frame.begin(), frame.begin() + length);
+    }
+    return out;
+}
+
+// The transfer thread's framing work, replayed: the same descriptors into one frame buffer.
+double MeasureFraming(const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> frame(0x80000);
+    volatile int32_t sink = 0;
+    const Clock::time_point start = Clock::now();
+    for (size_t offset = 0; offset < data.size(); offset += kPayload) {
+        sink = sink + BuildDatagram(frame.data(), ChunkDescriptor(data, offset));
+    }
+    return Seconds(Clock::now() - start);
+}
+
+}  // namespace
+
+int main() {
+    char folder[] = "/tmp/bench-transfer-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return 1;
+    const std::string imagePath = std::string(folder) + "/datafile_s";
+
+    const std::vector<uint8_t> data = RandomBytes(kImageBytes);
+    imagetool::ImageSpec spec;
+    imagetool::SegmentSpec segment;
+    segment.entry = kSegmentEntry;
+    segment.data = data;
+    spec.segments = {segment};
+    if (!imagetool::WriteFile(imagePath, imagetool::BuildImage(spec))) return 1;
+    g_nPayloadSize.store(kPayload);
+
+    // Best of interleaved rounds for both, so that a busy machine disturbs them alike.
+    const Frames bareChunks = BareChunks(data);
+    const Frames builtFrames = BuiltFrames(data);
+    DownloadFigures download;
+    DownloadFigures downloadKept;
+    double ceilingSeconds = 0;
+    double parsedSeconds = 0;
+    bool ok = MeasureDownload(imagePath, data, CardFlash::Kept, downloadKept);
+    for (int round = 0; ok && round < kRounds; ++round) {
+        DownloadFigures figures;
+        double ceiling = 0;
+        double parsed = 0;
+        ok = MeasureDownload(imagePath, data, CardFlash::NotKept, figures) &&
+             MeasureStopAndWait(bareChunks, EchoMode::CountBytes, ceiling) &&
+             MeasureStopAndWait(builtFrames, EchoMode::ParseFrames, parsed);
+        if (round == 0 || figures.wallSeconds < download.wallSeconds) download = figures;
+        if (round == 0 || ceiling < ceilingSeconds) ceilingSeconds = ceiling;
+        if (round == 0 || parsed < parsedSeconds) parsedSeconds = parsed;
+    }
+    std::filesystem::remove_all(folder);
+    if (!ok) return 1;
+    const double framingSeconds = MeasureFraming(data);
+
+    const double payloadMBps = MBps(data.size(), download.wallSeconds);
+    const double ceilingMBps = MBps(data.size(), ceilingSeconds);
+    std::printf("image %zu MiB in one segment, payload 0x%X: %zu datagrams; best of %d rounds\n",
+                data.size() >> 20, unsigned(kPayload), data.size() / kPayload, kRounds);
+    std::printf(
+        "download, card acknowledging without storing: %.3f s, transfer thread %.3f s "
+        "CPU (%.1f%% of wall)\n",
+        download.wallSeconds, download.threadCpuSeconds,
+        100.0 * download.threadCpuSeconds / download.wallSeconds);
+    std::printf(
+        "download, card keeping its flash (checked against the image): %.3f s = %.1f MB/s\n",
+        downloadKept.wallSeconds, MBps(data.size(), downloadKept.wallSeconds));
+    std::printf("framing replay (BuildDatagram of the same datagrams): %.3f s\n", framingSeconds);
+    std::printf(
+        "reference: the same frames built in advance, to a card that only parses them: "
+        "%.3f s = %.1f MB/s (download takes %.2f times as long)\n",
+        parsedSeconds, MBps(data.size(), parsedSeconds), download.wallSeconds / parsedSeconds);
+    std::printf("ceiling: %.3f s for the same bytes, unframed, to a card that only counts\n",
+                ceilingSeconds);
+    std::printf("payload_MBps=%.1f ceiling_MBps=%.1f ratio=%.3f host_cpu_share=%.3f\n", payloadMBps,
+                ceilingMBps, payloadMBps / ceilingMBps, framingSeconds / download.wallSeconds);
+    return 0;
+}

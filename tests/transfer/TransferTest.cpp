@@ -1,0 +1,280 @@
+// The transfer's handshake, chunking, progress and its ways out through the port and the file.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/CardInterface.h"
+#include "common/ControlIds.h"
+#include "common/SharedState.h"
+#include "link/ImageTransfer.h"
+#include "link/Slots.h"
+#include "link/TransferSettings.h"
+#include "transfer/CardFixture.h"
+#include "transfer/SpyPort.h"
+
+namespace {
+
+using cardsim::Reply;
+
+class TransferTest : public CardTest {
+  protected:
+    // The card answers the final datagram with 0x02, so that no test ends the process.
+    void StartFailingCard(const std::function<void(cardsim::CardConfig&)>& change = {}) {
+        StartCard([&](cardsim::CardConfig& config) {
+            config.replies.SetFinal(Reply::Code(card::DL_REPLY_ERROR2));
+            if (change) change(config);
+        });
+    }
+    // Closes the port from the window's side when the status line shows `text`.
+    void CloseOnStatus(const platform::SerialPortHandle& port, const std::string& text) {
+        m_window.SetOnEvent([port, text](const WindowEvent& event) {
+            if (event.kind == WindowEvent::Kind::ControlText &&
+                event.controlId == IDC_STATUS_LINE && event.text == text) {
+                port->Close();
+            }
+        });
+    }
+    std::vector<int> ProgressValues() const {
+        std::vector<int> out;
+        for (const WindowEvent& event : m_window.Messages(WM_DL_PROGRESS)) {
+            out.push_back(int(event.wParam));
+        }
+        return out;
+    }
+};
+
+TEST_F(TransferTest, StatusTextsOfOneDatagram) {
+    ASSERT_NO_FATAL_FAILURE(StartFailingCard());
+    imagetool::ImageSpec spec;
+    spec.segments = {Segment(1, {0x42})};
+    const std::string image = WriteImage(spec);
+
+    EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
+
+    std::vector<std::string> texts = m_window.StatusTexts();
+    const auto handshakeEnd = std::find(texts.begin(), texts.end(), "ReadFile check successfully");
+    ASSERT_NE(handshakeEnd, texts.end());
+    EXPECT_EQ(std::vector<std::string>(handshakeEnd, texts.end()),
+              (std::vector<std::string>{
+                  "ReadFile check successfully", "下载数据.....", "process:1",
+                  "下载数据.....(已下载0字节[共1字节])", "dl:WriteFile begin", "dl:WriteFile, 0, 0",
+                  "process:2", "dl:ReadFile, 1, 0", "dl:ReadFile return, 2, 0",
+                  "dl:check return from varro, 5, 0", "dl:check ok, 5, 0", "dl:WriteFile over",
+                  "下载数据.....(已下载1字节[共1字节])", "111", "222", "333"}));
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 2),
+              (std::vector<std::string>{"ReadFile from varro card", "ReadFile over"}));
+}
+
+TEST_F(TransferTest, PercentageIsTruncatedTowardZero) {
+    ASSERT_NO_FATAL_FAILURE(StartFailingCard());
+    g_nPayloadSize.store(29);
+    imagetool::ImageSpec spec;
+    spec.segments = {Segment(0, Pattern(29, 1)), Segment(1, Pattern(71, 2))};
+    const std::string image = WriteImage(spec);
+
+    EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
+    // 0.29 * 100 and 0.58 * 100 lie just below 29 and 58 in double precision.
+    EXPECT_EQ(ProgressValues(), (std::vector<int>{28, 57, 87, 100}));
+}
+
+// Chunks of the full payload size; each segment at its own address; the final datagram after.
+TEST_F(TransferTest, SegmentsAreSentInFullSizeChunksAtTheirAddresses) {
+    ASSERT_NO_FATAL_FAILURE(StartFailingCard());
+    constexpr uint32_t kPayload = 0x40;
+    g_nPayloadSize.store(kPayload);
+    SegmentAddressTable.SetLoadAddr(4, 0x00470000);  // right after entry 1's first chunks
+    imagetool::ImageSpec spec;
+    spec.segments = {Segment(1, Pattern(kPayload * 3 / 2, 3)), Segment(4, {0x99}),
+                     Segment(7, Pattern(2 * kPayload, 4))};
+    const std::string image = WriteImage(spec);
+
+    EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
+
+    struct Expected {
+        uint8_t type;
+        uint32_t loadAddr;
+        uint32_t runAddr;
+    };
+    const Expected expected[] = {
+        {0x02, 0x00460000, 0x20700000}, {0x02, 0x00460040, 0x20700000},
+        {0x80, 0x00470000, 0x20280000}, {0x06, 0x03E80000, 0xFFFFFFFF},
+        {0x06, 0x03E80040, 0xFFFFFFFF},
+    };
+    const std::vector<cardsim::FrameRecord> frames = DataFrames();
+    ASSERT_EQ(frames.size(), std::size(expected));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].type, expected[i].type);
+        EXPECT_EQ(frames[i].loadAddr, expected[i].loadAddr);
+        EXPECT_EQ(frames[i].runAddr, expected[i].runAddr);
+        EXPECT_EQ(frames[i].payloadLength, kPayload);
+    }
+    const std::vector<cardsim::FrameRecord> finals = FinalFrames();
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_EQ(finals[0].loadAddr, 0u);
+    EXPECT_EQ(finals[0].runAddr, 0xFFFFFFFFu);  // entry 7, the last segment sent
+    EXPECT_EQ(finals[0].payloadLength, 1u);
+}
+
+TEST_F(TransferTest, FinalDatagramKeepsLastSegmentsRunAddress) {
+    ASSERT_NO_FATAL_FAILURE(StartFailingCard());
+    SegmentAddressTable.SetRunAddr(4, 0x20290000);
+    imagetool::ImageSpec spec;
+    spec.segments = {Segment(0, {1, 2, 3}), Segment(4, {4, 5})};
+    const std::string image = WriteImage(spec);
+
+    EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
+    const std::vector<cardsim::FrameRecord> finals = FinalFrames();
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_EQ(finals[0].runAddr, 0x20290000u);
+}
+
+TEST_F(TransferTest, ImageWithoutSegmentsSendsOnlyTheFinalDatagram) {
+    ASSERT_NO_FATAL_FAILURE(StartFailingCard());
+    const std::string image = WriteImage(imagetool::ImageSpec{});
+
+    EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
+    EXPECT_TRUE(DataFrames().empty());
+    ASSERT_EQ(FinalFrames().size(), 1u);
+    EXPECT_EQ(FinalFrames()[0].runAddr, card::kNoRunAddress);
+    EXPECT_TRUE(ProgressValues().empty());
+    EXPECT_EQ(PostedMessages(m_window), (std::vector<Posted>{Connected()}));
+}
+
+// A length that is negative as a signed number marks an absent segment: nothing is read or
+// sent for it, yet it counts in the total.
+TEST_F(TransferTest, SegmentsWithoutPositiveLengthAreSkipped) {
+    ASSERT_NO_FATAL_FAILURE(StartFailingCard());
+    imagetool::ImageSpec spec;
+    imagetool::SegmentSpec negative = Segment(0, {});
+    negative.present = 0;
+    negative.length = 0x80000000;
+    spec.segments = {negative, Segment(4, {7, 8, 9})};
+    const std::string image = WriteImage(spec);
+
+    EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
+    const std::vector<cardsim::FrameRecord> frames = DataFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].type, 0x80);
+    EXPECT_EQ(ProgressValues(), (std::vector<int>{0}));  // 3 of a negative total
+}
+
+TEST_F(TransferTest, LateHandshakeAnswerKeepsOneReadOutstanding) {
+    ASSERT_NO_FATAL_FAILURE(StartFailingCard([](cardsim::CardConfig& config) {
+        config.readyDelayMs = 2000;  // 200 ms at the test time scale: many handshake passes
+    }));
+    imagetool::ImageSpec spec;
+    spec.segments = {Segment(1, {0x42})};
+    const std::string image = WriteImage(spec);
+    auto spy = std::make_shared<SpyPort>(OpenSlot0Port());
+
+    EXPECT_EQ(DownloadImage(spy, &m_window, image, 0), 0);
+
+    const cardsim::Transcript transcript = m_card->GetTranscript();
+    EXPECT_GE(transcript.handshakeBytesIgnored, 3);
+    EXPECT_EQ(transcript.handshakeReplies, 1);
+    EXPECT_EQ(spy->ReadsStartedWhilePending(), 0);
+    // One handshake read, one per data datagram, one for the final datagram.
+    EXPECT_EQ(spy->ReadsStarted(), 3);
+    EXPECT_EQ(DataFrames().size(), 1u);
+    EXPECT_EQ(transcript.badFrames, 0);
+}
+
+TEST_F(TransferTest, PortGoneDuringHandshakeFailsTheUpgrade) {
+    ASSERT_NO_FATAL_FAILURE(StartFailingCard([](cardsim::CardConfig& config) {
+        config.readyDelayMs = 1000000;  // never ready
+    }));
+    const std::string image = WriteImage(imagetool::ImageSpec{});
+    const platform::SerialPortHandle port = OpenSlot0Port();
+    CloseOnStatus(port, "ReadFile over");
+
+    EXPECT_EQ(DownloadImage(port, &m_window, image, 0), 0);
+    EXPECT_EQ(m_window.StatusTexts().back(), "WriteFile error first time");
+    EXPECT_EQ(g_nUpgradeState.load(), kUpgradeFailed);
+    EXPECT_TRUE(PostedMessages(m_window).empty());
+    EXPECT_EQ(g_strSlotPort.Get(0), m_downloadPortName);
+}
+
+TEST_F(TransferTest, CardUnpluggedDuringHandshakeFailsTheUpgrade) {
+    ASSERT_NO_FATAL_FAILURE(
+        StartFailingCard([](cardsim::CardConfig& config) { config.readyDelayMs = 1000000; }));
+    const std::string image = WriteImage(imagetool::ImageSpec{});
+    cardsim::SimulatedCard* card = m_card.get();
+    m_window.SetOnEvent([card](const WindowEvent& event) {
+        if (event.text == "ReadFile over") card->Unplug();
+    });
+
+    EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
+    EXPECT_EQ(m_window.StatusTexts().back(), "WriteFile error first time");
+    EXPECT_EQ(g_nUpgradeState.load(), kUpgradeFailed);
+}
+
+TEST_F(TransferTest, PortClosedBeforeDataWriteEndsQuietly) {
+    ASSERT_NO_FATAL_FAILURE(StartFailingCard());
+    imagetool::ImageSpec spec;
+    spec.segments = {Segment(1, {0x42})};
+    const std::string image = WriteImage(spec);
+    const platform::SerialPortHandle port = OpenSlot0Port();
+    CloseOnStatus(port, "dl:WriteFile begin");
+
+    EXPECT_EQ(DownloadImage(port, &m_window, image, 0), 0);
+    EXPECT_EQ(m_window.StatusTexts().back(), "dl:WriteFile, 0, 0");
+    EXPECT_EQ(PostedMessages(m_window), (std::vector<Posted>{Connected()}));
+    EXPECT_EQ(g_nUpgradeState.load(), kUpgradeAccepted);
+    EXPECT_TRUE(m_window.EventsOf(WindowEvent::Kind::StandardBox).empty());
+    EXPECT_FALSE(IsFileOpenInProcess(image));
+}
+
+TEST_F(TransferTest, AbortedReplyReadEndsQuietly) {
+    ASSERT_NO_FATAL_FAILURE(StartFailingCard(
+        [](cardsim::CardConfig& config) { config.replies.Set(1, Reply::Silent()); }));
+    imagetool::ImageSpec spec;
+    spec.segments = {Segment(1, {0x42})};
+    const std::string image = WriteImage(spec);
+    const platform::SerialPortHandle port = OpenSlot0Port();
+    CloseOnStatus(port, "dl:ReadFile return, 2, 0");
+
+    EXPECT_EQ(DownloadImage(port, &m_window, image, 0), 0);
+    EXPECT_EQ(m_window.StatusTexts().back(), "dl:ReadFile return error1, 3, 0");
+    EXPECT_EQ(PostedMessages(m_window), (std::vector<Posted>{Connected()}));
+    EXPECT_EQ(g_nUpgradeState.load(), kUpgradeAccepted);
+}
+
+// The image is re-read at download time: its absence or a short read ends the process.
+TEST_F(TransferTest, MissingImageEndsTheProcess) {
+    EXPECT_EXIT(
+        {
+            StartFailingCard();
+            DownloadImage(OpenSlot0Port(), &m_window, m_dir.File("no-such-image"), 0);
+        },
+        ::testing::ExitedWithCode(1), "message box \\[ERROR, stop\\]: 下载文件出现错误");
+}
+
+TEST_F(TransferTest, TruncatedImageEndsTheProcess) {
+    imagetool::ImageSpec spec;
+    spec.segments = {Segment(1, Pattern(0x300, 5))};
+    std::vector<uint8_t> bytes = imagetool::BuildImage(spec);
+    bytes.resize(0x200);
+    const std::string image = m_dir.Write("datafile_s", bytes);
+    EXPECT_EXIT(
+        {
+            StartFailingCard();
+            DownloadImage(OpenSlot0Port(), &m_window, image, 0);
+        },
+        ::testing::ExitedWithCode(1), "message box \\[.*, warning\\]: memory malloc error!");
+}
+
+TEST_F(TransferTest, ImageShorterThanItsHeaderEndsTheProcess) {
+    const std::string image = m_dir.Write("datafile_s", std::string(40, '\0'));
+    EXPECT_EXIT(
+        {
+            StartFailingCard();
+            DownloadImage(OpenSlot0Port(), &m_window, image, 0);
+        },
+        ::testing::ExitedWithCode(1), "memory malloc error!");
+}
+
+}  // namespace
