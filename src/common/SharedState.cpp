@@ -9,9 +9,10 @@ char g_szVersion[kVersionBufferSize] = {};
 SharedText g_strPresetImage;
 
 namespace {
-// A replaced job is never freed (a worker may still read it); it stays reachable here.
+// A replaced job is never freed (a worker may still read it); it stays reachable here, in a
+// list that is never destroyed either, so that a leak check at exit still finds the jobs.
 std::mutex g_retiredMutex;
-std::vector<DownloadJob*> g_retiredJobs;
+std::vector<DownloadJob*>& g_retiredJobs = *new std::vector<DownloadJob*>();
 
 void Retire(DownloadJob* job) {
     if (job == nullptr) return;

@@ -1,0 +1,42 @@
+#pragma once
+// The window port of the Qt main window. It lives for the whole process, as the jobs that
+// name it do; the main window attaches itself when it is created and detaches when it goes.
+// Every operation is safe from any thread: from another thread it runs on the GUI thread and
+// returns once done, from the GUI thread it runs directly.
+
+#include <functional>
+#include <mutex>
+
+#include "common/WindowPort.h"
+
+class CDownLoad_VarroDlg;
+
+class QtWindowPort : public WindowPort {
+  public:
+    // The one port of the process. Created on first use, never destroyed.
+    static QtWindowPort& Instance();
+
+    void Attach(CDownLoad_VarroDlg* dialog);
+    void Detach(CDownLoad_VarroDlg* dialog);
+
+    bool IsAlive() override;
+    void SetControlText(int controlId, const std::string& text) override;
+    void PostWorkerMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
+    void ShowStandardMessageBox(const std::string& text) override;
+    void ShowMessageBox(const std::string& text, const std::string& caption,
+                        MessageIcon icon) override;
+    bool ConfirmImageDate(const std::string& dateText) override;
+    void PressBurnFileButton() override;
+
+  private:
+    QtWindowPort() = default;
+
+    // Runs `call` on the GUI thread and waits for it; false when there is no window, or when
+    // the window went away before the call could run.
+    bool RunOnGuiThread(const std::function<void(CDownLoad_VarroDlg&)>& call);
+    // Posts an event to the window without waiting; dropped when there is no window.
+    void Post(class QEvent* event);
+
+    std::mutex m_mutex;
+    CDownLoad_VarroDlg* m_dialog = nullptr;
+};

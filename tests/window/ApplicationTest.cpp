@@ -1,0 +1,83 @@
+// The application object: the window runs modally, and closing it ends the process with exit
+// code 0 even while a worker thread is still running.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+
+#include "DownLoad_Varro.h"
+#include "DownLoad_VarroDlg.h"
+#include "WindowTestSupport.h"
+#include "common/MainWindow.h"
+#include "link/Slots.h"
+#include "platform/Platform.h"
+
+namespace {
+
+class ApplicationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EnsureApplication();
+        ResetWindowTestState();
+    }
+    void TearDown() override { ResetWindowTestState(); }
+};
+
+// A download that never ends by itself.
+void StartEndlessWorker() {
+    g_hSlotThread.Set(0, WorkerThread::Start([] {
+                          while (!WorkerThread::CurrentStopRequested()) platform::Sleep(10);
+                          return 0u;
+                      }));
+}
+
+TEST_F(ApplicationTest, InitInstanceRunsTheWindowOnceAndReturnsFalse) {
+    int starts = 0;
+    bool wasShown = false;
+    CDownLoad_VarroApp app([&] { ++starts; },
+                           [&](CDownLoad_VarroDlg& window) {
+                               QTimer::singleShot(0, &window, [&] {
+                                   wasShown = window.isVisible();
+                                   window.reject();
+                               });
+                           });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(wasShown);
+    EXPECT_EQ(GetMainWindow(), nullptr);
+}
+
+struct EndCase {
+    const char* name;
+    std::function<void(CDownLoad_VarroDlg&)> end;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ApplicationEndTest : public ApplicationTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ApplicationEndTest, ClosingTheWindowEndsTheProcessDuringADownload) {
+    const auto& end = GetParam().end;
+    EXPECT_EXIT(
+        {
+            CDownLoad_VarroApp app(StartEndlessWorker, [&](CDownLoad_VarroDlg& window) {
+                QTimer::singleShot(0, &window, [&] { end(window); });
+            });
+            app.Run();
+        },
+        ::testing::ExitedWithCode(0), "process exit, code 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ApplicationEndTest,
+    ::testing::Values(
+        EndCase{"Enter", [](CDownLoad_VarroDlg& w) { QTest::keyClick(&w, Qt::Key_Return); }},
+        EndCase{"Escape", [](CDownLoad_VarroDlg& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        EndCase{"CloseBox", [](CDownLoad_VarroDlg& w) { w.close(); }}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+}  // namespace

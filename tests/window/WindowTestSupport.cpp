@@ -1,0 +1,82 @@
+#include "WindowTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTest>
+
+#include "DialogControls.h"
+#include "DownLoad_VarroDlg.h"
+#include "support/ProcessState.h"
+
+QApplication& EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "window_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Reachable for the whole run; never destroyed under the tests' feet.
+    static QApplication* const application = new QApplication(argc, argv);
+    return *application;
+}
+
+void PumpEvents() {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, int boundMs) {
+    return QTest::qWaitFor(done, boundMs);
+}
+
+ModalAnswerer::ModalAnswerer(std::function<void(QWidget*)> answer) : m_answer(std::move(answer)) {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+    m_timer.start(5);
+}
+
+ModalAnswerer::~ModalAnswerer() {
+    m_timer.stop();
+}
+
+void ModalAnswerer::Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    for (const QPointer<QWidget>& handled : m_handled) {
+        if (handled == modal) return;
+    }
+    m_handled.emplace_back(modal);
+    ++m_answered;
+    m_answer(modal);
+}
+
+std::unique_ptr<ModalAnswerer> ModalAnswerer::AcceptingBoxes(std::vector<SeenBox>& seen) {
+    return std::make_unique<ModalAnswerer>([&seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            return;
+        }
+        SeenBox record;
+        record.caption = box->windowTitle();
+        record.text = box->text();
+        record.icon = box->icon();
+        record.ownedByMainWindow = qobject_cast<CDownLoad_VarroDlg*>(box->parentWidget());
+        seen.push_back(record);
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+void ResetWindowTestState() {
+    ResetProcessState();
+    g_bImageVerified = false;
+}
+
+std::string ControlText(const CDownLoad_VarroDlg& dialog, int controlId) {
+    return GetControlWindowText(dialog.GetDlgItem(controlId));
+}
+
+// Fontconfig keeps caches that it never frees; they are not the window's leaks.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What the window tests share: one QApplication per process (offscreen), event pumping, and
+// an answerer that deals with modal dialogs and message boxes as they open.
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QApplication;
+class CDownLoad_VarroDlg;
+
+// Creates the application on first use (offscreen unless QT_QPA_PLATFORM says otherwise).
+QApplication& EnsureApplication();
+
+// Delivers the events posted so far, paints included.
+void PumpEvents();
+
+// Runs the event loop until `done` holds, at most `boundMs` of real time; false on time-out.
+bool PumpUntil(const std::function<bool()>& done, int boundMs = 20000);
+
+// A message box as the user saw it.
+struct SeenBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool ownedByMainWindow = false;
+};
+
+// Watches for modal widgets from the GUI thread's event loop, which keeps running inside
+// every modal dialog, and hands each new one to `answer` once. The answer must close it.
+class ModalAnswerer {
+  public:
+    explicit ModalAnswerer(std::function<void(QWidget*)> answer);
+    ~ModalAnswerer();
+    int Answered() const { return m_answered; }
+
+    // An answerer that records every message box and presses its OK button; other modal
+    // dialogs are rejected.
+    static std::unique_ptr<ModalAnswerer> AcceptingBoxes(std::vector<SeenBox>& seen);
+
+  private:
+    void Poll();
+
+    std::function<void(QWidget*)> m_answer;
+    std::vector<QPointer<QWidget>> m_handled;
+    QTimer m_timer;
+    int m_answered = 0;
+};
+
+// The state every window test starts from: the core's process-wide state, the window's own
+// flag, and no main window.
+void ResetWindowTestState();
+
+// The texts a label shows, by control id.
+std::string ControlText(const CDownLoad_VarroDlg& dialog, int controlId);
