@@ -1,0 +1,1 @@
+# Installation layout (filled in below).
