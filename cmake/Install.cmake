@@ -1,1 +1,56 @@
-# Installation layout (filled in below).
+# Installation layout. The program looks for sumsang.cfg, hynix.cfg, datafile_s and datafile_h
+# in its own folder, so it gets a folder of its own, with a link on the PATH:
+#   <prefix>/libexec/DownLoad_Varro/DownLoad_Varro      the program; its four files go beside it
+#   <prefix>/bin/DownLoad_Varro -> ../libexec/DownLoad_Varro/DownLoad_Varro
+#   <prefix>/bin/kr9300e-image                           (tools/imagetool)
+#   <prefix>/share/applications/DownLoad_Varro.desktop
+#   <prefix>/share/icons/hicolor/{16x16,32x32}/apps/DownLoad_Varro.png
+#   <prefix>/share/doc/DownLoad_Varro/linux.md
+#   <DLV_UDEV_RULES_DIR>/70-kr9300e.rules
+
+set(DLV_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
+    "Where the udev rule goes: relative to the install prefix, or absolute (/etc/udev/rules.d)")
+set(DLV_PROGRAM_DIR "${CMAKE_INSTALL_LIBEXECDIR}/DownLoad_Varro")
+
+install(TARGETS DownLoad_Varro RUNTIME DESTINATION "${DLV_PROGRAM_DIR}")
+
+foreach(size 16 32)
+  install(FILES "${PROJECT_SOURCE_DIR}/resource/DownLoad_Varro-${size}.png"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+          RENAME DownLoad_Varro.png)
+endforeach()
+install(FILES "${PROJECT_SOURCE_DIR}/resource/DownLoad_Varro.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${PROJECT_SOURCE_DIR}/resource/70-kr9300e.rules"
+        DESTINATION "${DLV_UDEV_RULES_DIR}")
+install(FILES "${PROJECT_SOURCE_DIR}/docs/linux.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+# The link in bin is made at install time, relative, so that it holds under DESTDIR and for
+# `cmake --install --prefix`. The folders are taken as they are when absolute.
+set(_dlv_install_code [=[
+  set(_dlv_bin "@CMAKE_INSTALL_BINDIR@")
+  set(_dlv_program "@DLV_PROGRAM_DIR@/DownLoad_Varro")
+  set(_dlv_rules "@DLV_UDEV_RULES_DIR@")
+  foreach(_dlv_var _dlv_bin _dlv_program _dlv_rules)
+    if(NOT IS_ABSOLUTE "${${_dlv_var}}")
+      set(${_dlv_var} "${CMAKE_INSTALL_PREFIX}/${${_dlv_var}}")
+    endif()
+  endforeach()
+  file(RELATIVE_PATH _dlv_target "${_dlv_bin}" "${_dlv_program}")
+  set(_dlv_link "$ENV{DESTDIR}${_dlv_bin}/DownLoad_Varro")
+  message(STATUS "Installing: ${_dlv_link} -> ${_dlv_target}")
+  file(MAKE_DIRECTORY "$ENV{DESTDIR}${_dlv_bin}")
+  file(CREATE_LINK "${_dlv_target}" "${_dlv_link}" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_dlv_link}")
+
+  set(_dlv_udev_dirs /etc/udev/rules.d /run/udev/rules.d /usr/local/lib/udev/rules.d
+      /usr/lib/udev/rules.d /lib/udev/rules.d)
+  # Read without the policies of the project: no IN_LIST here.
+  list(FIND _dlv_udev_dirs "${_dlv_rules}" _dlv_read_by_udev)
+  if(_dlv_read_by_udev EQUAL -1)
+    message(STATUS "Note: udev reads no rules from ${_dlv_rules}; copy 70-kr9300e.rules to "
+                   "/etc/udev/rules.d or set DLV_UDEV_RULES_DIR (see docs/linux.md)")
+  endif()
+]=])
+string(CONFIGURE "${_dlv_install_code}" _dlv_install_code @ONLY)
+install(CODE "${_dlv_install_code}")

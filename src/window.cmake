@@ -20,4 +20,3 @@ target_link_libraries(dlv_window PUBLIC Qt6::Widgets dlv_image dlv_link dlv_comm
 
 add_executable(DownLoad_Varro DownLoad_VarroMain.cpp)
 target_link_libraries(DownLoad_Varro PRIVATE dlv_window dlv_control)
-install(TARGETS DownLoad_Varro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/SerialPort.h"
@@ -64,6 +65,27 @@ OpenFailure Classify(int error) {
     }
 }
 
+// The command name of the usual holder of a modem-like port.
+constexpr char kModemManagerCommand[] = "ModemManager";
+
+// Names the holders when /proc tells, and what to do about the usual one.
+std::string BusyText(const std::string& path) {
+    const std::vector<DeviceHolder> holders = FindDeviceHolders(path);
+    const std::string text = path + " is busy: held by another program";
+    if (holders.empty()) {
+        return text + " (one this user may not look at: sudo fuser -v " + path +
+               " names it; ModemManager takes such ports unless the udev rule is installed)";
+    }
+    for (const DeviceHolder& holder : holders) {
+        if (holder.comm == kModemManagerCommand) {
+            return text + DescribeHolders(holders) +
+                   ": install the udev rule to keep ModemManager away, or stop it with "
+                   "sudo systemctl stop ModemManager";
+        }
+    }
+    return text + DescribeHolders(holders);
+}
+
 std::string OpenFailureText(const std::string& path, OpenFailure failure, int error) {
     switch (failure) {
         case OpenFailure::Permission:
@@ -71,8 +93,7 @@ std::string OpenFailureText(const std::string& path, OpenFailure failure, int er
                    ": add your user to the dialout group (then log in again) or install the "
                    "udev rule";
         case OpenFailure::Busy:
-            return path + " is busy: held by another program" +
-                   DescribeHolders(FindDeviceHolders(path));
+            return BusyText(path);
         case OpenFailure::Missing:
             return "cannot open " + path + ": no such device";
         case OpenFailure::NotATerminal:
