@@ -1,7 +1,9 @@
 #include "common/MainWindow.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <mutex>
 
 #include "common/ControlIds.h"
 #include "common/WorkerMessages.h"
@@ -26,6 +28,38 @@ const char* IconName(MessageIcon icon) {
     return "?";
 }
 
+// The port searches set the same status up to a hundred times a second; the trace shows such a
+// run of equal texts at most once a (scaled) second, with the count of those left out, so that
+// the lines around it stay readable.
+class StatusTraceFilter {
+public:
+    void Trace(const std::string& text) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        const auto interval = std::chrono::milliseconds(platform::ScaledMs(kRepeatIntervalMs));
+        if (text == m_last && now - m_lastTraced < interval) {
+            ++m_left;
+            return;
+        }
+        if (m_left > 0) {
+            platform::Trace("status: " + m_last + " (" + std::to_string(m_left) + " more times)");
+        }
+        m_last = text;
+        m_lastTraced = now;
+        m_left = 0;
+        platform::Trace("status: " + text);
+    }
+
+private:
+    static constexpr uint32_t kRepeatIntervalMs = 1000;
+    std::mutex m_mutex;
+    std::string m_last;
+    std::chrono::steady_clock::time_point m_lastTraced{};
+    uint64_t m_left = 0;
+};
+
+StatusTraceFilter g_statusTrace;
+
 }  // namespace
 
 void SetMainWindow(WindowPort* window) { g_mainWindow.store(window); }
@@ -34,7 +68,7 @@ WindowPort* GetMainWindow() { return g_mainWindow.load(); }
 void SetStatusText(const std::string& text) {
     WindowPort* window = AliveWindow();
     if (window == nullptr) return;
-    platform::Trace("status: " + text);
+    g_statusTrace.Trace(text);
     window->SetControlText(IDC_STATUS_LINE, text);
 }
 
