@@ -57,23 +57,36 @@ void DropPort(platform::SerialPortHandle& port) {
     port.reset();
 }
 
+// What the card answered, for the trace: a bug report needs the very bytes.
+void TraceReplyLine(int number, const char* line, int end) {
+    const char* why = "";
+    if (end == kAtLineSilent) why = " (then no more bytes)";
+    if (end == kAtLineTooLong) why = " (no LF within the line's length)";
+    if (end == kAtLinePortLost) why = " (the port went away)";
+    platform::Trace("version reply line " + std::to_string(number) + ": \"" + line + "\"" + why);
+}
+
 // The version query and the two reply lines. NextPass when the port has gone.
 PassStep ReadVersionReply(platform::SerialPort& port, char* line1, char* line2) {
     std::memset(line1, 0, AT_LINE_SIZE);
     std::memset(line2, 0, AT_LINE_SIZE);
     SetMainWindowText(IDC_MAIN_LABEL, kTextReadingVersion);
     if (!WriteText(port, card::kHardwareVersionQuery, card::kHardwareVersionQueryLength)) {
+        platform::Trace("the AT port went away before the version query; trying again");
         return PassStep::NextPass;
     }
     platform::Sleep(kOneSecondMs);
 
     const int end1 = ReadAtLine(port, line1, AT_LINE_SIZE);
+    TraceReplyLine(1, line1, end1);
     if (end1 == kAtLinePortLost) return PassStep::NextPass;
     // A silent card or a line too long for the buffer gives no version to read.
     if (end1 < 0 || !HasReplyMark(line1)) EndOnVersionError(kTextReadError);
 
     // The second line is not examined; only a port that has gone stops the pass.
-    if (ReadAtLine(port, line2, AT_LINE_SIZE) == kAtLinePortLost) return PassStep::NextPass;
+    const int end2 = ReadAtLine(port, line2, AT_LINE_SIZE);
+    TraceReplyLine(2, line2, end2);
+    if (end2 == kAtLinePortLost) return PassStep::NextPass;
     return PassStep::Go;
 }
 
@@ -121,6 +134,9 @@ void RunDetectionPass() {
 
     platform::SerialPortHandle port;
     if (!portName.empty()) port = platform::CurrentPortSystem().OpenPort(portName);
+    if (!port && !portName.empty()) {
+        platform::Trace("cannot open the AT port " + portName + "; trying again in the next pass");
+    }
     if (!port) {
         platform::Sleep(kOneSecondMs);
         return;

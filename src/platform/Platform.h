@@ -10,6 +10,10 @@ namespace platform {
 // Every wait of the core goes through here, so that tests can run long pauses fast.
 void Sleep(uint32_t ms);
 
+// Time the calling thread has spent in Sleep so far, in microseconds: the benchmark of a
+// whole upgrade tells the pauses apart from the rest with it.
+uint64_t ThreadSleptMicroseconds();
+
 // A bound (a read time-out) on the same clock as Sleep: `ms` in production, scaled in tests.
 uint32_t ScaledMs(uint32_t ms);
 

@@ -31,10 +31,20 @@ std::string Escaped(const std::string& line) {
     return out;
 }
 
+thread_local uint64_t t_sleptMicroseconds = 0;  // this thread's time in Sleep
+
 }  // namespace
 
 void Sleep(uint32_t ms) {
+    const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms * 1000.0 * g_timeScale.load())));
+    t_sleptMicroseconds += uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+}
+
+uint64_t ThreadSleptMicroseconds() {
+    return t_sleptMicroseconds;
 }
 
 uint32_t ScaledMs(uint32_t ms) {

@@ -1,0 +1,58 @@
+// How the two programs start: the real program with no card keeps searching for it, and the
+// demo refuses options it does not know.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ChildProcess.h"
+#include "DemoScenario.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+constexpr char kIdleStatus[] = "status: 找到串口2:";
+constexpr int kIdlePasses = 2;
+
+TEST(RealProgram, WithoutACardKeepsSearchingEveryTwoSeconds) {
+    ChildSpec spec;
+    spec.args = {DLV_PROGRAM_PATH};  // no options: the program takes none
+    spec.env = {"QT_QPA_PLATFORM=offscreen"};
+    spec.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    spec.boundMs = e2e::kChildBoundMs;
+    spec.stopWhen = [](const std::string& output) {
+        return e2e::CountLines(output, kIdleStatus) > kIdlePasses;
+    };
+    const ChildResult result = RunChild(spec);
+
+    ASSERT_TRUE(result.stopped) << Describe(result);
+    EXPECT_THAT(result.output, HasSubstr("label 1038: 设备检测中...\n"));
+    EXPECT_THAT(result.output, testing::Not(HasSubstr("process exit")));
+    EXPECT_THAT(result.output, testing::Not(HasSubstr("message box")));
+    // It was killed rather than ended: a sanitizer's report would only show in its output.
+    EXPECT_THAT(result.output, testing::Not(HasSubstr("Sanitizer")));
+    EXPECT_THAT(result.output, testing::Not(HasSubstr("runtime error")));
+}
+
+TEST(DemoCommandLine, RefusesWhatItDoesNotKnowAndSaysWhy) {
+    const struct {
+        std::vector<std::string> options;
+        const char* message;
+    } cases[] = {
+        {{"--colour", "red"}, "unknown option --colour"},
+        {{"--time-scale", "0"}, "bad value for --time-scale: \"0\""},
+        {{"--date-answer", "maybe"}, "bad value for --date-answer"},
+        {{"--close-after-ms"}, "--close-after-ms wants a value"},
+        {{"--remove-image-on-switch"}, "needs --data-dir"},
+    };
+    for (const auto& c : cases) {
+        const ChildResult result = e2e::RunDemoWith(c.options);
+        ASSERT_TRUE(result.exited) << Describe(result);
+        EXPECT_EQ(result.exitCode, 2) << c.message;
+        EXPECT_THAT(result.output, HasSubstr(c.message));
+    }
+}
+
+}  // namespace

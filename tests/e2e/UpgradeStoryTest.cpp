@@ -1,0 +1,179 @@
+// Whole upgrades through the real window and core (the demo, offscreen) on the simulated card:
+// the story the trace tells, what ends in the card's flash, the grabs of the window, and the
+// runs that take a detour (an image the user turns down, a card that does not switch).
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DemoScenario.h"
+#include "common/ControlIds.h"
+#include "support/TempDir.h"
+#include "support/UpgradeRig.h"
+
+namespace {
+
+using rig::BoxTrace;
+using rig::LabelTrace;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr char kCompleteText[] = "固件升级完成.\r\n请重新插拔数据卡!";
+constexpr char kSwitchingText[] = "正在设置下载标记位及重启数据卡...";
+constexpr char kVerifiedStatus[] = "status: 文件验证通过。";
+
+int DataDatagrams(const e2e::VersionFiles& files) {
+    int count = 0;
+    for (const e2e::TestSegment& segment : files.segments) {
+        count += int((segment.data.size() + files.payloadSize - 1) / files.payloadSize);
+    }
+    return count;
+}
+
+// The grabs' index: each line "NN.png  what".
+std::vector<std::string> GrabIndex(const std::string& folder) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(folder + "/steps.txt");
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    std::vector<std::string> index;
+    for (std::string line; std::getline(lines, line);) index.push_back(line);
+    return index;
+}
+
+bool IsPng(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const uint8_t magic[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() > sizeof magic && std::equal(magic, magic + sizeof magic, bytes.begin());
+}
+
+class CompleteUpgrade : public testing::TestWithParam<e2e::VersionFiles> {};
+
+TEST_P(CompleteUpgrade, TellsTheWholeStoryAndLeavesTheImageInTheFlash) {
+    const e2e::VersionFiles files = GetParam();
+    e2e::DemoScenario scenario;
+    const ChildResult result =
+        scenario.RunDemo({"--version", files.version, "--dump-flash", scenario.FlashDumpPath()});
+
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_THAT(
+        result.output,
+        rig::HasInOrder({
+            LabelTrace(IDC_MAIN_LABEL, "设备检测中..."),
+            "status: 找到串口2:ttyUSB0\n",
+            LabelTrace(IDC_MAIN_LABEL, "正在读取硬件版本号"),
+            LabelTrace(IDC_HW_VERSION, "硬件版本号: " + files.version),
+            "press burn-file button",
+            "status: 正在验证文件。。。",
+            std::string(kVerifiedStatus) + "\n",
+            LabelTrace(IDC_MAIN_LABEL, "正在查找下载端口（请确保已插入数据卡）..."),
+            "status: OpenUsbvcomVarro",
+            LabelTrace(IDC_MAIN_LABEL, "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作"),
+            "status: ReadFile check successfully",
+            "post WM_DL_CONNECTED(0, 0)",
+            "post WM_DL_PROGRESS(100, 0)",
+            "card: received " + std::to_string(DataDatagrams(files)) + " data datagrams of " +
+                std::to_string(files.payloadSize) + " payload bytes",
+            "card: flash dumped",
+            BoxTrace(kCompleteText),
+            "process exit, code 0\n",
+        }));
+    // The detection worker sends the switch once the job exists; the download worker may
+    // already be searching by then.
+    EXPECT_THAT(result.output, rig::HasInOrder({"press burn-file button",
+                                                LabelTrace(IDC_MAIN_LABEL, kSwitchingText),
+                                                "card: rebooting mode"}));
+    std::string why;
+    EXPECT_TRUE(scenario.FlashHolds(files, why)) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, CompleteUpgrade,
+                         testing::Values(e2e::SamsungFiles(), e2e::HynixFiles()),
+                         [](const testing::TestParamInfo<e2e::VersionFiles>& info) {
+                             return info.param.configName == "hynix.cfg" ? "Hynix" : "Samsung";
+                         });
+
+TEST(DemoGrabs, ShowEachStepOfTheUpgradeInOrder) {
+    e2e::DemoScenario scenario;
+    const ChildResult result = scenario.RunDemo({"--grabs", scenario.GrabsDir()});
+    ASSERT_TRUE(result.exited) << Describe(result);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    const std::vector<std::string> index = GrabIndex(scenario.GrabsDir());
+    std::string joined;
+    for (const std::string& line : index) joined += line + "\n";
+    EXPECT_THAT(joined, rig::HasInOrder({
+                            "01.png  start\n",
+                            "label: 设备检测中...\n",
+                            "label: 正在读取硬件版本号\n",
+                            "label: 正在检查文件完整性...\n",
+                            "label: 升级进行中... 请勿插拔数据卡或进行断电，待机操作\n",
+                            "box: 固件升级完成. 请重新插拔数据卡!\n",
+                        }));
+    for (const std::string& line : index) {
+        const std::string name = line.substr(0, line.find(' '));
+        EXPECT_TRUE(IsPng(scenario.GrabsDir() + "/" + name)) << name;
+    }
+    EXPECT_THAT(result.output, HasSubstr("demo: grabs of the window go to " + scenario.GrabsDir()));
+}
+
+TEST(RejectedImage, LeavesTheProgramRunningUntilTheWindowIsClosed) {
+    e2e::DemoScenario scenario;
+    scenario.WriteFile("datafile_s", e2e::ImageOf(e2e::SamsungFiles(), 2004));
+    // Long enough for the rejection (a fraction of a second at the test's time scale).
+    const ChildResult result =
+        scenario.RunDemo({"--date-answer", "cancel", "--close-after-ms", "4000"});
+
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_THAT(result.output, rig::HasInOrder({
+                                   "press burn-file button",
+                                   "date question: 版本时间2004年3月24日\n",
+                                   "automatic answer Cancel to the date question",
+                                   "date question cancelled\n",
+                                   "version information of file is not correct.\n",
+                                   BoxTrace("file is error. please choose another file!"),
+                                   "status: 文件验证失败\n",
+                                   "demo: closing the window after 4000 ms, as a user would\n",
+                                   "process exit, code 0\n",
+                               }));
+    EXPECT_THAT(result.output, Not(HasSubstr(LabelTrace(IDC_MAIN_LABEL, kSwitchingText))));
+    EXPECT_THAT(result.output, Not(HasSubstr("card: rebooting")));
+}
+
+TEST(CardThatDoesNotSwitch, IsSwitchedAgainOnTheNextPass) {
+    e2e::DemoScenario scenario;
+    const ChildResult result = scenario.RunDemo({"--no-switch", "1"});
+
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_THAT(result.output, rig::HasInOrder({
+                                   "press burn-file button",
+                                   LabelTrace(IDC_MAIN_LABEL, kSwitchingText),
+                                   "card: ignored switch command 1 of 1, stays on its AT port",
+                                   LabelTrace(IDC_MAIN_LABEL, "正在读取硬件版本号"),
+                                   "press burn-file button",
+                                   LabelTrace(IDC_MAIN_LABEL, kSwitchingText),
+                                   BoxTrace(kCompleteText),
+                                   "process exit, code 0\n",
+                               }));
+    // The second press publishes a new job without validating the image again.
+    EXPECT_EQ(e2e::CountLines(result.output, kVerifiedStatus), 1) << result.output;
+}
+
+TEST(DemoSampleFiles, UpgradeTheCardFromTheDemosOwnFolder) {
+    const ChildResult result = e2e::RunDemoWith({});
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_THAT(result.output, rig::HasInOrder({
+                                   std::string("demo: data folder ") + DLV_DEMO_DIR + "\n",
+                                   LabelTrace(IDC_HW_VERSION, "硬件版本号: 2.00.00"),
+                                   "post WM_DL_PROGRESS(100, 0)",
+                                   BoxTrace(kCompleteText),
+                                   "process exit, code 0\n",
+                               }));
+}
+
+}  // namespace

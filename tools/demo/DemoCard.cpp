@@ -1,0 +1,125 @@
+#include "DemoCard.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "common/SharedState.h"
+#include "platform/Platform.h"
+#include "platform/PortSystem.h"
+
+namespace demo {
+namespace {
+
+// The watcher's waits are bounded; it simply waits again.
+constexpr uint32_t kWatchBoundMs = 60000;
+
+cardsim::CardConfig ConfigFor(const DemoOptions& options) {
+    cardsim::CardConfig config = options.card;
+    if (options.noSwitchCommands > 0) config.switchOnDownloadCommand = false;
+    return config;
+}
+
+// One line per port the card lists now.
+void TracePorts(const std::string& what, const std::vector<platform::PortInfo>& ports) {
+    for (const platform::PortInfo& port : ports) {
+        platform::Trace("card: " + what + " " + port.name + " \"" + port.description + "\" at " +
+                        port.devicePath);
+    }
+}
+
+}  // namespace
+
+DemoCard::DemoCard(const DemoOptions& options)
+    : m_card(ConfigFor(options)),
+      m_version(options.card.version),
+      m_noSwitchCommands(options.noSwitchCommands),
+      m_removeImageOnSwitch(options.removeImageOnSwitch),
+      m_flashDumpPath(options.flashDumpPath) {}
+
+bool DemoCard::Start(std::string& error) {
+    if (!m_card.Start()) {
+        error = "the simulated card does not start: " + m_card.LastError();
+        return false;
+    }
+    platform::SetPortSystem(&m_card);
+    platform::Trace("card: simulated KR9300E, hardware version " + m_version + ", " +
+                    cardsim::CardModeName(m_card.Mode()) + " mode");
+    TracePorts("port", m_card.ListPorts());
+    std::thread([this] { Watch(); }).detach();  // it follows the card until the process ends
+    return true;
+}
+
+void DemoCard::Watch() {
+    cardsim::CardMode shownMode = m_card.Mode();
+    int seenCommands = 0;
+    for (;;) {
+        m_card.WaitUntil(
+            [&](const cardsim::Transcript& t) {
+                return t.mode != shownMode || t.downloadModeCommands != seenCommands;
+            },
+            kWatchBoundMs);
+        const cardsim::Transcript transcript = m_card.GetTranscript();
+        if (transcript.downloadModeCommands != seenCommands) {
+            seenCommands = transcript.downloadModeCommands;
+            OnSwitchCommand(seenCommands);
+        }
+        if (transcript.mode != shownMode) {
+            shownMode = transcript.mode;
+            OnModeChange(shownMode);
+        }
+    }
+}
+
+void DemoCard::OnSwitchCommand(int commandsSoFar) {
+    if (commandsSoFar > m_noSwitchCommands) return;
+    platform::Trace("card: ignored switch command " + std::to_string(commandsSoFar) + " of " +
+                    std::to_string(m_noSwitchCommands) + ", stays on its AT port");
+    if (commandsSoFar < m_noSwitchCommands) return;
+    // The next command comes a whole detection pass later: the change is in place by then.
+    m_card.UpdateConfig([](cardsim::CardConfig& config) { config.switchOnDownloadCommand = true; });
+}
+
+void DemoCard::OnModeChange(cardsim::CardMode mode) {
+    platform::Trace(std::string("card: ") + cardsim::CardModeName(mode) + " mode");
+    if (mode == cardsim::CardMode::Download) TracePorts("port", m_card.ListPorts());
+}
+
+void DemoCard::OnStep() {
+    // The first step after the job exists comes before the switch command, which the card
+    // obeys only after it: the image is gone before the download can open it.
+    if (m_removeImageOnSwitch && !m_imageRemoved && g_pJob.load() != nullptr) {
+        m_imageRemoved = true;
+        RemoveImage();
+    }
+    if (m_dumped || m_flashDumpPath.empty() || !m_card.GetTranscript().complete) return;
+    m_dumped = true;
+    DumpFlash();
+}
+
+void DemoCard::RemoveImage() {
+    const std::string image = g_strPresetImage.Get();
+    if (std::remove(image.c_str()) == 0) {
+        platform::Trace("demo: removed " + image + " as the card is being switched");
+    } else {
+        platform::Trace("demo: cannot remove " + image + ": " + std::strerror(errno));
+    }
+}
+
+void DemoCard::DumpFlash() {
+    const cardsim::Transcript transcript = m_card.GetTranscript();
+    size_t payload = 0;
+    for (const cardsim::FrameRecord& frame : transcript.frames) {
+        if (frame.dataFrameNumber > 0) payload = frame.payloadLength;
+    }
+    platform::Trace("card: received " + std::to_string(transcript.dataFrames) +
+                    " data datagrams of " + std::to_string(payload) + " payload bytes and " +
+                    std::to_string(transcript.finalFrames) + " final datagram");
+    std::string message;
+    const bool dumped = m_card.DumpFlash(m_flashDumpPath, message);
+    platform::Trace(std::string("card: ") + (dumped ? "flash dumped: " : "no flash dump: ") +
+                    message);
+}
+
+}  // namespace demo

@@ -1,0 +1,46 @@
+#pragma once
+// The simulated card as the demo runs it: installed as the port list the core sees, with the
+// demo's extra behaviours (ignoring the first switch commands, taking the image away as the
+// card is being switched, dumping the flash once the card has completed) and its story on stderr.
+
+#include <string>
+#include <vector>
+
+#include "DemoOptions.h"
+#include "cardsim/SimulatedCard.h"
+
+namespace demo {
+
+class DemoCard {
+  public:
+    explicit DemoCard(const DemoOptions& options);
+    DemoCard(const DemoCard&) = delete;
+    DemoCard& operator=(const DemoCard&) = delete;
+
+    // Starts the card and installs it as the port system; false with the reason in `error`.
+    bool Start(std::string& error);
+
+    // At every step of the window (on its thread): the image goes once it has been accepted;
+    // once the card has completed, its flash goes to the dump file (before the completion box,
+    // after which the process ends).
+    void OnStep();
+
+  private:
+    // On a thread of its own, for the rest of the process: follows the card's mode and the
+    // switch commands it receives.
+    void Watch();
+    void OnSwitchCommand(int commandsSoFar);
+    void OnModeChange(cardsim::CardMode mode);
+    void RemoveImage();
+    void DumpFlash();
+
+    cardsim::SimulatedCard m_card;
+    const std::string m_version;
+    const int m_noSwitchCommands;
+    const bool m_removeImageOnSwitch;
+    const std::string m_flashDumpPath;
+    bool m_dumped = false;        // GUI thread only
+    bool m_imageRemoved = false;  // GUI thread only
+};
+
+}  // namespace demo

@@ -1,0 +1,53 @@
+// DownLoad_Varro_demo: the real window and core, wired to the simulated card.
+
+#include <QApplication>
+#include <cstdio>
+#include <string>
+
+#include "DemoCard.h"
+#include "DemoOptions.h"
+#include "DemoSession.h"
+#include "DownLoad_Varro.h"
+#include "control/Supervisor.h"
+#include "platform/Platform.h"
+
+namespace {
+
+// The demo itself could not start; the upgrade's own codes are 0 and 1.
+constexpr int kExitDemoFailed = 2;
+
+int Fail(const std::string& why) {
+    std::fprintf(stderr, "DownLoad_Varro_demo: %s\n", why.c_str());
+    return kExitDemoFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    demo::DemoOptions options;
+    std::string error;
+    if (!demo::ParseDemoOptions(argc, argv, options, error)) return Fail(error + " (see --help)");
+    if (options.help) {
+        std::fputs(demo::DemoHelpText(), stdout);
+        return 0;
+    }
+
+    demo::RunMode mode = demo::ChooseRunMode(options);
+    // Qt sees none of the demo's options.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+
+    platform::SetTimeScale(options.timeScale);
+    if (!options.dataDir.empty()) platform::SetDataDir(options.dataDir);
+    if (!demo::PrepareGrabs(options, mode, error)) return Fail(error);
+    demo::TraceRunSetup(mode);
+
+    demo::DemoCard card(options);
+    if (!card.Start(error)) return Fail(error);
+
+    CDownLoad_VarroApp app(StartSupervisor, [&](CDownLoad_VarroDlg& window) {
+        demo::PrepareWindow(window, options, mode, card);
+    });
+    app.Run();
+}

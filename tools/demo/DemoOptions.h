@@ -1,0 +1,38 @@
+#pragma once
+// The demo's command line. The real program takes no options; the demo takes these to run
+// unattended, to point it at other files and to make the simulated card misbehave.
+
+#include <cstdint>
+#include <string>
+
+#include "cardsim/CardConfig.h"
+
+namespace demo {
+
+// The card's pause before it answers each data datagram, so that a person sees the bar move.
+inline constexpr uint32_t kDemoFlashDelayMs = 100;
+
+struct DemoOptions {
+    bool help = false;
+    std::string dataDir;   // empty: the demo's own folder
+    std::string grabsDir;  // empty: a new temporary folder, when grabs are saved
+    bool offscreen = false;
+    bool autoAnswers = false;
+    bool dateAnswer = true;     // the answer to the date question when answering automatically
+    double timeScale = 1.0;     // every pause of the tool and the card, scaled
+    int64_t closeAfterMs = -1;  // >= 0: close the window after this many (real) milliseconds
+
+    cardsim::CardConfig card;
+    int noSwitchCommands = 0;  // the card ignores this many switch commands before it obeys
+    bool removeImageOnSwitch = false;
+    std::string flashDumpPath;  // the card's flash goes here once the card has completed
+};
+
+// Fills `options` from argv[1...]; false with a message in `error` when an option is unknown
+// or its value does not fit.
+bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& error);
+
+// What --help prints.
+const char* DemoHelpText();
+
+}  // namespace demo

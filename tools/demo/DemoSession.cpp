@@ -1,0 +1,84 @@
+#include "DemoSession.h"
+
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "DemoCard.h"
+#include "DownLoad_VarroDlg.h"
+#include "StepGrabs.h"
+#include "platform/Platform.h"
+
+namespace demo {
+namespace {
+
+constexpr char kOffscreenPlatform[] = "offscreen";
+constexpr const char* kDataFiles[] = {"sumsang.cfg", "hynix.cfg", "datafile_s", "datafile_h"};
+
+bool HasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+bool QtToldOffscreen() {
+    return qEnvironmentVariable("QT_QPA_PLATFORM") == kOffscreenPlatform;
+}
+
+std::string FileState(const std::string& path) {
+    std::error_code code;
+    const auto size = std::filesystem::file_size(path, code);
+    return code ? "missing (" + code.message() + ")" : std::to_string(size) + " bytes";
+}
+
+}  // namespace
+
+RunMode ChooseRunMode(const DemoOptions& options) {
+    RunMode mode;
+    mode.offscreen = options.offscreen || QtToldOffscreen() || !HasDisplay();
+    if (mode.offscreen) qputenv("QT_QPA_PLATFORM", kOffscreenPlatform);
+    mode.autoAnswers = mode.offscreen || options.autoAnswers;
+    mode.grabs = mode.autoAnswers || !options.grabsDir.empty();
+    return mode;
+}
+
+bool PrepareGrabs(const DemoOptions& options, RunMode& mode, std::string& error) {
+    if (!mode.grabs) return true;
+    return StepGrabs::PrepareFolder(options.grabsDir, mode.grabsFolder, error);
+}
+
+void TraceRunSetup(const RunMode& mode) {
+    platform::Trace(std::string("demo: window ") +
+                    (mode.offscreen ? "offscreen" : "on the screen") +
+                    (mode.autoAnswers ? ", every box answered automatically" : ""));
+    if (mode.grabs) platform::Trace("demo: grabs of the window go to " + mode.grabsFolder);
+    const std::string folder = platform::DataDir();
+    platform::Trace("demo: data folder " + folder);
+    for (const char* name : kDataFiles) {
+        platform::Trace(std::string("demo:   ") + name + ": " + FileState(folder + "/" + name));
+    }
+}
+
+void PrepareWindow(CDownLoad_VarroDlg& window, const DemoOptions& options, const RunMode& mode,
+                   DemoCard& card) {
+    AutoAnswers answers;
+    answers.enabled = mode.autoAnswers;
+    answers.dateAnswer = options.dateAnswer;
+    window.SetAutoAnswers(answers);
+
+    // The dump comes first: the completion box is the last moment before the process ends.
+    QObject::connect(&window, &CDownLoad_VarroDlg::stepChanged, &window,
+                     [&card] { card.OnStep(); });
+    if (mode.grabs) (new StepGrabs(window, mode.grabsFolder))->Begin();
+
+    if (options.closeAfterMs >= 0) {
+        const int64_t ms = options.closeAfterMs;
+        QTimer::singleShot(std::chrono::milliseconds(ms), &window, [&window, ms] {
+            platform::Trace("demo: closing the window after " + std::to_string(ms) +
+                            " ms, as a user would");
+            window.close();
+        });
+    }
+}
+
+}  // namespace demo
