@@ -211,16 +211,16 @@ void CDownLoad_VarroDlg::LayOutForUpgrade() {
     ShowItem(IDC_MAIN_LABEL, true);
     MoveItem(IDC_MAIN_LABEL, kMainLabelRect);
     setWindowTitle(QString::fromUtf8(kMainWindowTitle));
-    SetItemText(IDC_MAIN_LABEL, "请选择烧录文件...");
+    SetOwnItemText(IDC_MAIN_LABEL, "请选择烧录文件...");
     MoveItem(IDC_BURN_FILE, kBurnButtonRect);
     ShowItem(IDC_HW_VERSION, true);
-    SetItemText(IDC_HW_VERSION, "硬件版本号:");
+    SetOwnItemText(IDC_HW_VERSION, "硬件版本号:");
     ShowItem(IDC_PATH_LABEL, true);
     MoveItem(IDC_PATH_LABEL, kPathLabelRect);
-    SetItemText(IDC_PATH_LABEL, "");
+    SetOwnItemText(IDC_PATH_LABEL, "");
     ShowItem(IDC_TOOL_VERSION, true);
     MoveItem(IDC_TOOL_VERSION, kToolVersionRect);
-    SetItemText(IDC_TOOL_VERSION, ToolVersionText());
+    SetOwnItemText(IDC_TOOL_VERSION, ToolVersionText());
 }
 
 // The outer size is the frame's. Before the window is shown, or without a window manager,
@@ -267,6 +267,12 @@ void CDownLoad_VarroDlg::SetAccessibleNames() {
         {IDC_PROGRESS_SLOT0, "下载进度"},
     };
     for (const auto& entry : names) GetDlgItem(entry.id)->setAccessibleName(entry.name);
+}
+
+// The window's own label texts go to the trace like those the workers set.
+void CDownLoad_VarroDlg::SetOwnItemText(int controlId, const std::string& text) {
+    platform::Trace("label " + std::to_string(controlId) + ": " + text);
+    SetItemText(controlId, text);
 }
 
 void CDownLoad_VarroDlg::SetItemText(int controlId, const std::string& text) {
@@ -362,7 +368,7 @@ void CDownLoad_VarroDlg::OnBurnFile() {
     }
     m_strPath = m_strImage;  // 4
     UpdateData(false);
-    SetItemText(IDC_PATH_LABEL, m_strPath);  // 5
+    SetOwnItemText(IDC_PATH_LABEL, m_strPath);  // 5
     if (m_strPath.empty()) {                 // 6
         CaptionedMessageBox("没有指定下载文件", "error", MessageIcon::Warning);
         return;
@@ -371,7 +377,7 @@ void CDownLoad_VarroDlg::OnBurnFile() {
     job->hNotifyWnd = &m_port;
     job->strImagePath = m_strPath;
     job->nDownloadMode = m_nDownloadMode;
-    SetItemText(IDC_MAIN_LABEL, "正在检查文件完整性...");                 // 8
+    SetOwnItemText(IDC_MAIN_LABEL, "正在检查文件完整性...");                 // 8
     if (!g_bImageVerified && !VerifyJobImage(job->strImagePath)) return;  // 9
     PublishJob(job.release());                                            // 10
     SetUpgradeState(kUpgradeAccepted);

@@ -92,6 +92,7 @@ class CDownLoad_VarroDlg : public CTemplateDialog {
     void ClearSlotTables();
     void LayOutForUpgrade();
     void ApplyOuterSize();
+    void SetOwnItemText(int controlId, const std::string& text);
     void ShowItem(int controlId, bool show);
     void MoveItem(int controlId, const QRect& rect);
     void SetAccessibleNames();

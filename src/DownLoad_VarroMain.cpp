@@ -7,7 +7,10 @@
 
 CDownLoad_VarroApp theApp(StartSupervisor);
 
-int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+// The program takes no options: Qt is given the program's name only.
+int main(int, char* argv[]) {
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
     theApp.Run();
 }
