@@ -36,14 +36,25 @@ DemoCard::DemoCard(const DemoOptions& options)
       m_version(options.card.version),
       m_noSwitchCommands(options.noSwitchCommands),
       m_removeImageOnSwitch(options.removeImageOnSwitch),
-      m_flashDumpPath(options.flashDumpPath) {}
+      m_flashDumpPath(options.flashDumpPath),
+      m_unplugAt(options.unplugAt),
+      m_unplugAfterDatagram(options.unplugAfterDatagram) {}
+
+DemoCard::~DemoCard() {
+    if (m_link && &platform::CurrentPortSystem() == m_link.get()) platform::SetPortSystem(nullptr);
+}
 
 bool DemoCard::Start(std::string& error) {
     if (!m_card.Start()) {
         error = "the simulated card does not start: " + m_card.LastError();
         return false;
     }
-    platform::SetPortSystem(&m_card);
+    if (m_unplugAt == UnplugAt::AfterDatagram) {
+        m_link = std::make_unique<DemoLink>(m_card, [this](size_t size) { BeforeToolWrite(size); });
+        platform::SetPortSystem(m_link.get());
+    } else {
+        platform::SetPortSystem(&m_card);
+    }
     platform::Trace("card: simulated KR9300E, hardware version " + m_version + ", " +
                     cardsim::CardModeName(m_card.Mode()) + " mode");
     TracePorts("port", m_card.ListPorts());
@@ -57,10 +68,16 @@ void DemoCard::Watch() {
     for (;;) {
         m_card.WaitUntil(
             [&](const cardsim::Transcript& t) {
-                return t.mode != shownMode || t.downloadModeCommands != seenCommands;
+                return t.mode != shownMode || t.downloadModeCommands != seenCommands ||
+                       UnplugDue(t);
             },
             kWatchBoundMs);
         const cardsim::Transcript transcript = m_card.GetTranscript();
+        if (UnplugDue(transcript)) {
+            UnplugOnce(m_unplugAt == UnplugAt::VersionQuery ? "at the version query"
+                                                            : "in the handshake");
+            continue;  // the mode it shows now is the unplugged one
+        }
         if (transcript.downloadModeCommands != seenCommands) {
             seenCommands = transcript.downloadModeCommands;
             OnSwitchCommand(seenCommands);
@@ -86,7 +103,42 @@ void DemoCard::OnModeChange(cardsim::CardMode mode) {
     if (mode == cardsim::CardMode::Download) TracePorts("port", m_card.ListPorts());
 }
 
+bool DemoCard::UnplugDue(const cardsim::Transcript& transcript) const {
+    if (m_unplugged.load()) return false;
+    switch (m_unplugAt) {
+        case UnplugAt::VersionQuery:
+            return transcript.versionQueries > 0;
+        case UnplugAt::Handshake:
+            return transcript.handshakeBytesIgnored > 0;
+        case UnplugAt::Never:
+        case UnplugAt::Switch:         // a step of the window, not of the card
+        case UnplugAt::AfterDatagram:  // a write of the tool
+            break;
+    }
+    return false;
+}
+
+void DemoCard::UnplugOnce(const std::string& when) {
+    if (m_unplugged.exchange(true)) return;
+    platform::Trace("card: pulled out " + when);
+    m_card.Unplug();
+}
+
+void DemoCard::BeforeToolWrite(size_t size) {
+    // A datagram, not a handshake byte; the AT commands come before any datagram.
+    constexpr size_t kHandshakeWrite = 1;
+    if (size <= kHandshakeWrite || m_unplugged.load()) return;
+    if (m_card.GetTranscript().dataFrames < m_unplugAfterDatagram) return;
+    UnplugOnce("after answering data datagram " + std::to_string(m_unplugAfterDatagram) +
+               ", as the tool writes the next datagram");
+}
+
 void DemoCard::OnStep() {
+    // Every step after the job exists comes before the switch command is written (the
+    // detection worker pauses after its label): the command finds the port gone.
+    if (m_unplugAt == UnplugAt::Switch && g_pJob.load() != nullptr) {
+        UnplugOnce("before the switch command");
+    }
     // The first step after the job exists comes before the switch command, which the card
     // obeys only after it: the image is gone before the download can open it.
     if (m_removeImageOnSwitch && !m_imageRemoved && g_pJob.load() != nullptr) {

@@ -1,11 +1,15 @@
 #pragma once
 // The simulated card as the demo runs it: installed as the port list the core sees, with the
 // demo's extra behaviours (ignoring the first switch commands, taking the image away as the
-// card is being switched, dumping the flash once the card has completed) and its story on stderr.
+// card is being switched, pulling the card out, dumping the flash once the card has completed)
+// and its story on stderr.
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "DemoLink.h"
 #include "DemoOptions.h"
 #include "cardsim/SimulatedCard.h"
 
@@ -14,6 +18,7 @@ namespace demo {
 class DemoCard {
   public:
     explicit DemoCard(const DemoOptions& options);
+    ~DemoCard();
     DemoCard(const DemoCard&) = delete;
     DemoCard& operator=(const DemoCard&) = delete;
 
@@ -33,6 +38,11 @@ class DemoCard {
     void OnModeChange(cardsim::CardMode mode);
     void RemoveImage();
     void DumpFlash();
+    // Whether the card is to be pulled out now, at what it has seen so far.
+    bool UnplugDue(const cardsim::Transcript& transcript) const;
+    void UnplugOnce(const std::string& when);
+    // On the tool's thread, before it writes to a port of the card.
+    void BeforeToolWrite(size_t size);
 
     cardsim::SimulatedCard m_card;
     const std::string m_version;
@@ -41,6 +51,11 @@ class DemoCard {
     const std::string m_flashDumpPath;
     bool m_dumped = false;        // GUI thread only
     bool m_imageRemoved = false;  // GUI thread only
+
+    const UnplugAt m_unplugAt;
+    const int m_unplugAfterDatagram;
+    std::unique_ptr<DemoLink> m_link;      // in front of the card when a write is to be caught
+    std::atomic<bool> m_unplugged{false};  // by the watcher, the GUI thread or the tool's, once
 };
 
 }  // namespace demo

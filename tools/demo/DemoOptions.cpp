@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "common/CardInterface.h"
 
@@ -29,8 +30,12 @@ Usage: DownLoad_Varro_demo [options]
   --date-answer ok|cancel  the automatic answer to the date question (default ok)
   --time-scale F           every pause of the tool and the card times F (default 1)
   --close-after-ms N       close the window after N ms (real time), as a user would
+  --close-after-step TEXT  count those N ms from the first step (main label or box) whose
+                           text holds TEXT, rather than from the start
 
 The simulated card:
+  --unplugged              the card is not plugged in: none of its ports is listed
+  --at-open-failures N     the first N opens of the AT port fail
   --reply-style STYLE      the version reply: normal, echo, no-colon, blank, long or none
   --raw-reply TEXT         answer the version query with TEXT as it stands (\r, \n escapes)
   --no-switch N            ignore the first N switch commands (stay on the AT port)
@@ -40,13 +45,19 @@ The simulated card:
   --download-open-failures N  the first N opens of the download port fail
   --reply N=ANSWER         answer data datagram N (from 1; N-M for a range) with ANSWER:
                            a code such as 0x01, silent, disconnect, ack-disconnect,
-                           short:LEN:CODE
+                           short:LEN:CODE, or bytes:HEX (these bytes as they stand)
   --final-reply ANSWER     the answer to the final datagram (default 0x82)
   --disconnect-after K     acknowledge data datagram K, then take the download port away
   --dump-flash FILE        write the card's flash to FILE once it has completed
   --remove-image-on-switch delete the card's image from the data folder once it has been
                            accepted, as the card is being switched (needs --data-dir: the
                            demo's own files stay)
+  --unplug-at EVENT        pull the card out at EVENT: version-query (as the query arrives;
+                           with --reply-style none nothing has been answered), switch (once
+                           the image has been accepted, before the switch command), handshake
+                           (at a handshake byte it is not ready for; with --ready-delay-ms),
+                           or after-datagram:K (once it has answered data datagram K, resends
+                           counted, as the tool writes its next datagram)
 
 Example: DownLoad_Varro_demo --version 2.10.00 --grabs /tmp/grabs
 )";
@@ -117,8 +128,30 @@ bool ParseStyle(const std::string& text, cardsim::VersionReply& style) {
     return false;
 }
 
+// Pairs of hexadecimal digits, at least one pair.
+bool ParseHexBytes(const std::string& text, std::vector<uint8_t>& bytes) {
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (text.empty() || text.size() % 2 != 0) return false;
+    bytes.clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]), low = digit(text[i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes.push_back(uint8_t(high * 16 + low));
+    }
+    return true;
+}
+
 bool ParseAnswer(const std::string& text, cardsim::Reply& reply) {
     unsigned long code = 0, length = 0;
+    if (text.rfind("bytes:", 0) == 0) {
+        reply = cardsim::Reply::Silent();  // bytes that are no reply: nothing goes into flash
+        return ParseHexBytes(text.substr(6), reply.bytes);
+    }
     if (text == "silent") {
         reply = cardsim::Reply::Silent();
     } else if (text == "disconnect") {
@@ -159,6 +192,29 @@ bool ParseScriptEntry(const std::string& text, cardsim::ReplyScript& script) {
     return true;
 }
 
+bool ParseUnplugAt(const std::string& text, DemoOptions& options) {
+    UnplugAt& when = options.unplugAt;
+    constexpr char kAfterDatagram[] = "after-datagram:";
+    if (text.rfind(kAfterDatagram, 0) == 0) {
+        when = UnplugAt::AfterDatagram;
+        return ParseCount(text.substr(sizeof kAfterDatagram - 1), options.unplugAfterDatagram) &&
+               options.unplugAfterDatagram > 0;
+    }
+    const struct {
+        const char* name;
+        UnplugAt when;
+    } events[] = {{"version-query", UnplugAt::VersionQuery},
+                  {"switch", UnplugAt::Switch},
+                  {"handshake", UnplugAt::Handshake}};
+    for (const auto& entry : events) {
+        if (text == entry.name) {
+            when = entry.when;
+            return true;
+        }
+    }
+    return false;
+}
+
 using ValueHandler = std::function<bool(const std::string& value, DemoOptions& options)>;
 
 struct ValueOption {
@@ -196,6 +252,13 @@ const ValueOption kValueOptions[] = {
          o.closeAfterMs = int64_t(ms);
          return true;
      }},
+    {"--close-after-step",
+     [](const std::string& v, DemoOptions& o) {
+         o.closeAfterStep = v;
+         return !v.empty();
+     }},
+    {"--at-open-failures",
+     [](const std::string& v, DemoOptions& o) { return ParseCount(v, o.card.atOpenFailures); }},
     {"--reply-style",
      [](const std::string& v, DemoOptions& o) { return ParseStyle(v, o.card.versionReply); }},
     {"--raw-reply",
@@ -232,6 +295,7 @@ const ValueOption kValueOptions[] = {
          o.card.replies.DisconnectAfter(frame);
          return true;
      }},
+    {"--unplug-at", [](const std::string& v, DemoOptions& o) { return ParseUnplugAt(v, o); }},
     {"--dump-flash",
      [](const std::string& v, DemoOptions& o) {
          o.flashDumpPath = v;
@@ -248,6 +312,8 @@ bool ApplyFlag(const std::string& name, DemoOptions& options) {
         options.autoAnswers = true;
     } else if (name == "--remove-image-on-switch") {
         options.removeImageOnSwitch = true;
+    } else if (name == "--unplugged") {
+        options.card.initialMode = cardsim::CardMode::Unplugged;
     } else {
         return false;
     }
@@ -285,6 +351,10 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
     }
     if (options.removeImageOnSwitch && options.dataDir.empty()) {
         error = "--remove-image-on-switch needs --data-dir: the demo's own image stays";
+        return false;
+    }
+    if (!options.closeAfterStep.empty() && options.closeAfterMs < 0) {
+        error = "--close-after-step needs --close-after-ms";
         return false;
     }
     return true;

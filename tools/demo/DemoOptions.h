@@ -12,6 +12,16 @@ namespace demo {
 // The card's pause before it answers each data datagram, so that a person sees the bar move.
 inline constexpr uint32_t kDemoFlashDelayMs = 100;
 
+// When the card is pulled out of the computer in the middle of an upgrade.
+enum class UnplugAt {
+    Never,
+    VersionQuery,   // as the version query arrives
+    Switch,         // once the image has been accepted, before the switch command is written
+    Handshake,      // at the first handshake byte the card is not ready for
+    AfterDatagram,  // once the card has answered data datagram unplugAfterDatagram, as the
+                    // tool writes its next datagram
+};
+
 struct DemoOptions {
     bool help = false;
     std::string dataDir;   // empty: the demo's own folder
@@ -21,11 +31,16 @@ struct DemoOptions {
     bool dateAnswer = true;     // the answer to the date question when answering automatically
     double timeScale = 1.0;     // every pause of the tool and the card, scaled
     int64_t closeAfterMs = -1;  // >= 0: close the window after this many (real) milliseconds
+    // Not empty: closeAfterMs counts from the first step (label or box) showing this text.
+    std::string closeAfterStep;
 
     cardsim::CardConfig card;
     int noSwitchCommands = 0;  // the card ignores this many switch commands before it obeys
     bool removeImageOnSwitch = false;
     std::string flashDumpPath;  // the card's flash goes here once the card has completed
+
+    UnplugAt unplugAt = UnplugAt::Never;
+    int unplugAfterDatagram = 0;  // UnplugAt::AfterDatagram: from 1, resends counted
 };
 
 // Fills `options` from argv[1...]; false with a message in `error` when an option is unknown

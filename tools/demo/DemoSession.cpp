@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "DemoCard.h"
 #include "DownLoad_VarroDlg.h"
@@ -29,6 +30,14 @@ std::string FileState(const std::string& path) {
     std::error_code code;
     const auto size = std::filesystem::file_size(path, code);
     return code ? "missing (" + code.message() + ")" : std::to_string(size) + " bytes";
+}
+
+// Closes the window `ms` (real) milliseconds from now, as a user would; `when` says from what.
+void CloseLater(CDownLoad_VarroDlg& window, int64_t ms, const std::string& when) {
+    QTimer::singleShot(std::chrono::milliseconds(ms), &window, [&window, when] {
+        platform::Trace("demo: closing the window " + when + ", as a user would");
+        window.close();
+    });
 }
 
 }  // namespace
@@ -71,14 +80,23 @@ void PrepareWindow(CDownLoad_VarroDlg& window, const DemoOptions& options, const
                      [&card] { card.OnStep(); });
     if (mode.grabs) (new StepGrabs(window, mode.grabsFolder))->Begin();
 
-    if (options.closeAfterMs >= 0) {
-        const int64_t ms = options.closeAfterMs;
-        QTimer::singleShot(std::chrono::milliseconds(ms), &window, [&window, ms] {
-            platform::Trace("demo: closing the window after " + std::to_string(ms) +
-                            " ms, as a user would");
-            window.close();
-        });
+    if (options.closeAfterMs < 0) return;
+    if (options.closeAfterStep.empty()) {
+        CloseLater(window, options.closeAfterMs,
+                   "after " + std::to_string(options.closeAfterMs) + " ms");
+        return;
     }
+    // From the first step that shows the text on; later ones do not move the close.
+    const QString wanted = QString::fromStdString(options.closeAfterStep);
+    auto armed = std::make_shared<bool>(false);
+    QObject::connect(
+        &window, &CDownLoad_VarroDlg::stepChanged, &window,
+        [&window, wanted, armed, ms = options.closeAfterMs](const QString& step) {
+            if (*armed || !step.contains(wanted)) return;
+            *armed = true;
+            CloseLater(window, ms,
+                       std::to_string(ms) + " ms after the step \"" + wanted.toStdString() + "\"");
+        });
 }
 
 }  // namespace demo
