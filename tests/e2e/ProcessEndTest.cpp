@@ -64,8 +64,9 @@ const EndCase kEndCases[] = {
      {"--download-open-failures", "1000"},
      nullptr,
      1,
-     {"cannot open download port", "[DownLoad_Varro_demo, no icon]: failed: open com - \n",
-      BoxTrace(kFailureText)}},
+     // The window's "failed: open com - " box and the supervisor's box come from two threads
+     // in either order; the fault matrix checks both.
+     {"cannot open download port", BoxTrace(kFailureText)}},
     {"ImageMissingForValidation",
      {},
      [](const e2e::DemoScenario& s) { s.RemoveFile("datafile_s"); },

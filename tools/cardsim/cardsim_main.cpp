@@ -7,10 +7,18 @@
 #include <string>
 #include <thread>
 
+#include "cardsim/OptionText.h"
 #include "cardsim/SimulatedCard.h"
 #include "common/CardInterface.h"
 
 namespace {
+
+using cardsim::ParseDelay;
+using cardsim::ParseNumber;
+using cardsim::ParseReply;
+using cardsim::ParseScriptEntry;
+using cardsim::ParseVersionReplyStyle;
+using cardsim::Unescape;
 
 constexpr char kHelp[] = R"(cardsim: the KR9300E card's side of the upgrade protocol, on pty pairs.
 
@@ -49,95 +57,11 @@ void OnInterrupt(int) {
     g_interrupted = 1;
 }
 
-bool ParseNumber(const std::string& text, unsigned long max, unsigned long& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    value = std::strtoul(text.c_str(), &end, 0);
-    return *end == '\0' && value <= max && text[0] != '-';
-}
-
-bool ParseAnswer(const std::string& text, cardsim::Reply& reply) {
-    unsigned long code = 0, length = 0;
-    if (text == "silent")
-        reply = cardsim::Reply::Silent();
-    else if (text == "disconnect")
-        reply = cardsim::Reply::Disconnect();
-    else if (text == "ack-disconnect")
-        reply = cardsim::Reply::Code(card::DL_REPLY_ACK).ThenDisconnect();
-    else if (text.rfind("short:", 0) == 0) {
-        const size_t colon = text.find(':', 6);
-        if (colon == std::string::npos || !ParseNumber(text.substr(6, colon - 6), 4, length) ||
-            length == 0 || !ParseNumber(text.substr(colon + 1), 0xFF, code)) {
-            return false;
-        }
-        reply = cardsim::Reply::Short(uint8_t(code), length);
-    } else if (ParseNumber(text, 0xFF, code)) {
-        reply = cardsim::Reply::Code(uint8_t(code));
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool ParseScriptEntry(const std::string& text, cardsim::ReplyScript& script) {
-    const size_t equals = text.find('=');
-    if (equals == std::string::npos) return false;
-    const std::string frames = text.substr(0, equals);
-    const size_t dash = frames.find('-');
-    unsigned long first = 0, last = 0;
-    if (!ParseNumber(frames.substr(0, dash), 1u << 30, first) || first == 0) return false;
-    last = first;
-    if (dash != std::string::npos &&
-        (!ParseNumber(frames.substr(dash + 1), 1u << 30, last) || last < first)) {
-        return false;
-    }
-    cardsim::Reply reply;
-    if (!ParseAnswer(text.substr(equals + 1), reply)) return false;
-    script.SetRange(int(first), int(last), reply);
-    return true;
-}
-
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == 'n')) {
-            out += text[++i] == 'r' ? '\r' : '\n';
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-bool ParseStyle(const std::string& text, cardsim::VersionReply& style) {
-    using cardsim::VersionReply;
-    const struct {
-        const char* name;
-        VersionReply style;
-    } styles[] = {{"normal", VersionReply::Normal},    {"echo", VersionReply::Echo},
-                  {"no-colon", VersionReply::NoColon}, {"blank", VersionReply::BlankAfterColon},
-                  {"long", VersionReply::LongLine},    {"none", VersionReply::NoReply}};
-    for (const auto& entry : styles) {
-        if (text == entry.name) {
-            style = entry.style;
-            return true;
-        }
-    }
-    return false;
-}
-
 struct Options {
     cardsim::CardConfig config;
     std::string dumpPath;
     bool help = false;
 };
-
-bool ParseDelay(const std::string& text, uint32_t& ms) {
-    unsigned long value = 0;
-    if (!ParseNumber(text, 24ul * 3600 * 1000, value)) return false;
-    ms = uint32_t(value);
-    return true;
-}
 
 bool ApplyOption(const std::string& name, const std::string& value, Options& options) {
     cardsim::CardConfig& c = options.config;
@@ -145,7 +69,7 @@ bool ApplyOption(const std::string& name, const std::string& value, Options& opt
     if (name == "--version")
         c.version = value;
     else if (name == "--reply-style")
-        return ParseStyle(value, c.versionReply);
+        return ParseVersionReplyStyle(value, c.versionReply);
     else if (name == "--raw-reply") {
         c.versionReply = cardsim::VersionReply::Raw;
         c.rawVersionReply = Unescape(value);
@@ -171,7 +95,7 @@ bool ApplyOption(const std::string& name, const std::string& value, Options& opt
         return ParseScriptEntry(value, c.replies);
     else if (name == "--final-reply") {
         cardsim::Reply reply;
-        if (!ParseAnswer(value, reply)) return false;
+        if (!ParseReply(value, reply)) return false;
         c.replies.SetFinal(reply);
     } else if (name == "--dump")
         options.dumpPath = value;

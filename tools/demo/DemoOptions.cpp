@@ -1,5 +1,7 @@
 #include "DemoOptions.h"
 
+#include "cardsim/OptionText.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,13 @@
 
 namespace demo {
 namespace {
+
+using cardsim::ParseDelay;
+using cardsim::ParseNumber;
+using cardsim::ParseReply;
+using cardsim::ParseScriptEntry;
+using cardsim::ParseVersionReplyStyle;
+using cardsim::Unescape;
 
 constexpr char kHelp[] =
     R"(DownLoad_Varro_demo: the KR9300E upgrade tool's window and core on a simulated card.
@@ -63,23 +72,7 @@ Example: DownLoad_Varro_demo --version 2.10.00 --grabs /tmp/grabs
 )";
 
 constexpr unsigned long kMaxCount = 1ul << 30;
-constexpr unsigned long kMaxDelayMs = 24ul * 3600 * 1000;
 constexpr double kMaxTimeScale = 100.0;
-
-bool ParseNumber(const std::string& text, unsigned long max, unsigned long& value) {
-    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoul(text.c_str(), &end, 0);
-    return errno == 0 && *end == '\0' && value <= max;
-}
-
-bool ParseDelay(const std::string& text, uint32_t& ms) {
-    unsigned long value = 0;
-    if (!ParseNumber(text, kMaxDelayMs, value)) return false;
-    ms = uint32_t(value);
-    return true;
-}
 
 bool ParseCount(const std::string& text, int& count) {
     unsigned long value = 0;
@@ -96,99 +89,6 @@ bool ParseTimeScale(const std::string& text, double& scale) {
         return false;
     }
     scale = value;
-    return true;
-}
-
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == 'n')) {
-            out += text[++i] == 'r' ? '\r' : '\n';
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-bool ParseStyle(const std::string& text, cardsim::VersionReply& style) {
-    using cardsim::VersionReply;
-    const struct {
-        const char* name;
-        VersionReply style;
-    } styles[] = {{"normal", VersionReply::Normal},    {"echo", VersionReply::Echo},
-                  {"no-colon", VersionReply::NoColon}, {"blank", VersionReply::BlankAfterColon},
-                  {"long", VersionReply::LongLine},    {"none", VersionReply::NoReply}};
-    for (const auto& entry : styles) {
-        if (text == entry.name) {
-            style = entry.style;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Pairs of hexadecimal digits, at least one pair.
-bool ParseHexBytes(const std::string& text, std::vector<uint8_t>& bytes) {
-    auto digit = [](char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    if (text.empty() || text.size() % 2 != 0) return false;
-    bytes.clear();
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = digit(text[i]), low = digit(text[i + 1]);
-        if (high < 0 || low < 0) return false;
-        bytes.push_back(uint8_t(high * 16 + low));
-    }
-    return true;
-}
-
-bool ParseAnswer(const std::string& text, cardsim::Reply& reply) {
-    unsigned long code = 0, length = 0;
-    if (text.rfind("bytes:", 0) == 0) {
-        reply = cardsim::Reply::Silent();  // bytes that are no reply: nothing goes into flash
-        return ParseHexBytes(text.substr(6), reply.bytes);
-    }
-    if (text == "silent") {
-        reply = cardsim::Reply::Silent();
-    } else if (text == "disconnect") {
-        reply = cardsim::Reply::Disconnect();
-    } else if (text == "ack-disconnect") {
-        reply = cardsim::Reply::Code(card::DL_REPLY_ACK).ThenDisconnect();
-    } else if (text.rfind("short:", 0) == 0) {
-        const size_t colon = text.find(':', 6);
-        if (colon == std::string::npos || !ParseNumber(text.substr(6, colon - 6), 4, length) ||
-            length == 0 || !ParseNumber(text.substr(colon + 1), 0xFF, code)) {
-            return false;
-        }
-        reply = cardsim::Reply::Short(uint8_t(code), length);
-    } else if (ParseNumber(text, 0xFF, code)) {
-        reply = cardsim::Reply::Code(uint8_t(code));
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// N=ANSWER or N-M=ANSWER, frames numbered from 1.
-bool ParseScriptEntry(const std::string& text, cardsim::ReplyScript& script) {
-    const size_t equals = text.find('=');
-    if (equals == std::string::npos) return false;
-    const std::string frames = text.substr(0, equals);
-    const size_t dash = frames.find('-');
-    unsigned long first = 0, last = 0;
-    if (!ParseNumber(frames.substr(0, dash), kMaxCount, first) || first == 0) return false;
-    last = first;
-    if (dash != std::string::npos &&
-        (!ParseNumber(frames.substr(dash + 1), kMaxCount, last) || last < first)) {
-        return false;
-    }
-    cardsim::Reply reply;
-    if (!ParseAnswer(text.substr(equals + 1), reply)) return false;
-    script.SetRange(int(first), int(last), reply);
     return true;
 }
 
@@ -247,8 +147,8 @@ const ValueOption kValueOptions[] = {
      [](const std::string& v, DemoOptions& o) { return ParseTimeScale(v, o.timeScale); }},
     {"--close-after-ms",
      [](const std::string& v, DemoOptions& o) {
-         unsigned long ms = 0;
-         if (!ParseNumber(v, kMaxDelayMs, ms)) return false;
+         uint32_t ms = 0;
+         if (!ParseDelay(v, ms)) return false;
          o.closeAfterMs = int64_t(ms);
          return true;
      }},
@@ -260,7 +160,7 @@ const ValueOption kValueOptions[] = {
     {"--at-open-failures",
      [](const std::string& v, DemoOptions& o) { return ParseCount(v, o.card.atOpenFailures); }},
     {"--reply-style",
-     [](const std::string& v, DemoOptions& o) { return ParseStyle(v, o.card.versionReply); }},
+     [](const std::string& v, DemoOptions& o) { return ParseVersionReplyStyle(v, o.card.versionReply); }},
     {"--raw-reply",
      [](const std::string& v, DemoOptions& o) {
          o.card.versionReply = cardsim::VersionReply::Raw;
@@ -284,7 +184,7 @@ const ValueOption kValueOptions[] = {
     {"--final-reply",
      [](const std::string& v, DemoOptions& o) {
          cardsim::Reply reply;
-         if (!ParseAnswer(v, reply)) return false;
+         if (!ParseReply(v, reply)) return false;
          o.card.replies.SetFinal(reply);
          return true;
      }},
