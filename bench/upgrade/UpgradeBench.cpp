@@ -62,16 +62,6 @@ double Seconds(uint64_t us) {
     return double(us) * 1e-6;
 }
 
-std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed) {
-    std::vector<uint8_t> bytes(size);
-    uint32_t state = seed;
-    for (uint8_t& byte : bytes) {
-        state = state * 1664525u + 1013904223u;
-        byte = uint8_t(state >> 24);
-    }
-    return bytes;
-}
-
 // 16 MiB of data in three segments: filesystem, kernel and phyl1.
 std::vector<uint8_t> BenchImage() {
     imagetool::ImageSpec spec;
@@ -82,7 +72,7 @@ std::vector<uint8_t> BenchImage() {
     for (const auto& segment : segments) {
         imagetool::SegmentSpec entry;
         entry.entry = segment.entry;
-        entry.data = PatternBytes(segment.size, uint32_t(segment.entry + 1));
+        entry.data = imagetool::SampleBytes(segment.size, uint32_t(segment.entry + 1));
         spec.segments.push_back(std::move(entry));
     }
     return imagetool::BuildImage(spec);

@@ -9,21 +9,6 @@
 namespace e2e {
 namespace {
 
-// Pseudo-random bytes with the frame's flag and escape bytes in them, so that they are stuffed.
-std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
-    std::vector<uint8_t> bytes(size);
-    uint32_t state = seed;
-    for (uint8_t& byte : bytes) {
-        state = state * 1103515245u + 12345u;
-        byte = uint8_t(state >> 16);
-    }
-    for (size_t i = 0; i + 1 < size; i += 97) {
-        bytes[i] = 0x7E;
-        bytes[i + 1] = 0x7D;
-    }
-    return bytes;
-}
-
 const char* LoadAddrKey(int entry) {
     switch (entry) {
         case 0:
@@ -66,9 +51,9 @@ VersionFiles SamsungFiles() {
             "sumsang.cfg",
             "datafile_s",
             0x1000,
-            {{1, Pattern(10000, 1), 0x00100000},
-             {4, Pattern(5000, 2), 0x00140000},
-             {7, Pattern(300, 3), 0x00160000}}};
+            {{1, imagetool::SampleBytes(10000, 1), 0x00100000},
+             {4, imagetool::SampleBytes(5000, 2), 0x00140000},
+             {7, imagetool::SampleBytes(300, 3), 0x00160000}}};
 }
 
 VersionFiles HynixFiles() {
@@ -76,9 +61,9 @@ VersionFiles HynixFiles() {
             "hynix.cfg",
             "datafile_h",
             0x800,
-            {{0, Pattern(7000, 4), 0x00200000},
-             {1, Pattern(3000, 5), 0x00240000},
-             {8, Pattern(100, 6), 0x00250000}}};
+            {{0, imagetool::SampleBytes(7000, 4), 0x00200000},
+             {1, imagetool::SampleBytes(3000, 5), 0x00240000},
+             {8, imagetool::SampleBytes(100, 6), 0x00250000}}};
 }
 
 std::string ConfigText(const VersionFiles& files) {

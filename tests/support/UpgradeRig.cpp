@@ -19,21 +19,6 @@ constexpr char kDirVariable[] = "DLV_SCENARIO_DIR";
 constexpr char kIdleStatus[] = "找到串口2:";
 constexpr uint32_t kIdlePassBoundMs = 20000;
 
-std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed) {
-    std::vector<uint8_t> bytes(size);
-    uint32_t state = seed;
-    for (uint8_t& byte : bytes) {
-        state = state * 1103515245u + 12345u;
-        byte = uint8_t(state >> 16);
-    }
-    // The frame's flag and escape bytes must be stuffed on the way.
-    if (size > 2) {
-        bytes[0] = 0x7E;
-        bytes[1] = 0x7D;
-    }
-    return bytes;
-}
-
 std::string Escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -85,9 +70,9 @@ std::string ScenarioDir::Write(const std::string& name, const std::vector<uint8_
 
 std::vector<SampleSegment> SampleSegments() {
     return {
-        {1, PatternBytes(3000, 1), 0x00460000, 0x00500000},
-        {4, PatternBytes(1500, 2), 0x002E0000, 0x00300000},
-        {7, PatternBytes(100, 3), 0x03E80000, 0x03E80000},  // no key: the initial address
+        {1, imagetool::SampleBytes(3000, 1), 0x00460000, 0x00500000},
+        {4, imagetool::SampleBytes(1500, 2), 0x002E0000, 0x00300000},
+        {7, imagetool::SampleBytes(100, 3), 0x03E80000, 0x03E80000},  // no key: the initial address
     };
 }
 

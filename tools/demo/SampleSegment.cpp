@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "imagetool/ImageBuilder.h"
+
 namespace {
 
 constexpr unsigned long kMaxSize = 64ul << 20;
@@ -20,16 +22,6 @@ bool ParseNumber(const char* text, unsigned long max, unsigned long& value) {
     errno = 0;
     value = std::strtoul(text, &end, 0);
     return *text != '\0' && *text != '-' && errno == 0 && *end == '\0' && value <= max;
-}
-
-std::vector<uint8_t> SegmentBytes(size_t size, uint32_t seed) {
-    std::vector<uint8_t> bytes(size);
-    uint32_t state = seed;
-    for (uint8_t& byte : bytes) {
-        state = state * 1664525u + 1013904223u;
-        byte = uint8_t(state >> 24);
-    }
-    return bytes;
 }
 
 }  // namespace
@@ -42,7 +34,7 @@ int main(int argc, char** argv) {
                      kMaxSize);
         return 2;
     }
-    const std::vector<uint8_t> bytes = SegmentBytes(size, uint32_t(seed));
+    const std::vector<uint8_t> bytes = imagetool::SampleBytes(size, uint32_t(seed));
     std::FILE* file = std::fopen(argv[3], "wb");
     if (file == nullptr) {
         std::fprintf(stderr, "demo-sample-segment: cannot write %s: %s\n", argv[3],

@@ -75,4 +75,19 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     return std::fclose(file) == 0 && written;
 }
 
+std::vector<uint8_t> SampleBytes(size_t size, uint32_t seed) {
+    std::vector<uint8_t> bytes(size);
+    uint32_t state = seed;
+    for (uint8_t& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = uint8_t(state >> 24);
+    }
+    constexpr size_t kFlagSpacing = 97;
+    for (size_t i = 0; i + 1 < size; i += kFlagSpacing) {
+        bytes[i] = 0x7E;
+        bytes[i + 1] = 0x7D;
+    }
+    return bytes;
+}
+
 }  // namespace imagetool

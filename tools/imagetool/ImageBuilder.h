@@ -31,6 +31,10 @@ std::vector<uint8_t> BuildImage(const ImageSpec& spec);
 // Recomputes the CRC trailer over everything before it (for hand-edited bytes).
 void FixCrcTrailer(std::vector<uint8_t>& image);
 
+// Pseudo-random sample segment data with the frame's flag and escape bytes in it (so that a
+// transfer stuffs them), the same for the same size and seed.
+std::vector<uint8_t> SampleBytes(size_t size, uint32_t seed);
+
 // Writes bytes to a file; false when it cannot be written.
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
