@@ -48,8 +48,8 @@ Bytes Fill(size_t count, uint8_t first) {
     return data;
 }
 
-imagetool::ImageSpec SampleLayout() {
-    imagetool::ImageSpec layout;
+imagetool::ImageRecipe SampleLayout() {
+    imagetool::ImageRecipe layout;
     layout.segments = {{1, Fill(16, 0x10)}, {4, Fill(12, 0x7D)}, {7, Fill(5, 0x7E)}};
     return layout;
 }
@@ -58,24 +58,24 @@ void WriteImages(CorpusWriter& out) {
     const std::string corpus = "image_verify";
     out.Write(corpus, "sample", imagetool::BuildImage(SampleLayout()));
 
-    imagetool::ImageSpec all;
+    imagetool::ImageRecipe all;
     for (int entry = 0; entry < 9; ++entry)
         all.segments.push_back({entry, Fill(3, uint8_t(entry))});
     out.Write(corpus, "all-nine-entries", imagetool::BuildImage(all));
-    out.Write(corpus, "no-entries-100-bytes", imagetool::BuildImage(imagetool::ImageSpec{}));
+    out.Write(corpus, "no-entries-100-bytes", imagetool::BuildImage(imagetool::ImageRecipe{}));
 
     const std::pair<const char*, std::array<int, 3>> dates[] = {{"date-2005-06-19", {2005, 6, 19}},
                                                                 {"date-2005-06-20", {2005, 6, 20}},
                                                                 {"date-0-0-0", {0, 0, 0}}};
     for (const auto& [name, date] : dates) {
-        imagetool::ImageSpec layout = SampleLayout();
+        imagetool::ImageRecipe layout = SampleLayout();
         layout.year = uint16_t(date[0]);
         layout.month = uint8_t(date[1]);
         layout.day = uint8_t(date[2]);
         out.Write(corpus, name, imagetool::BuildImage(layout));
     }
 
-    imagetool::ImageSpec rrload = SampleLayout();
+    imagetool::ImageRecipe rrload = SampleLayout();
     rrload.kind = 3;
     rrload.year = 2004;
     rrload.segments.push_back({2, Fill(4, 0x20)});
@@ -83,7 +83,7 @@ void WriteImages(CorpusWriter& out) {
     rrload.segments.pop_back();
     out.Write(corpus, "kind3-without-rrload", imagetool::BuildImage(rrload));
 
-    imagetool::ImageSpec odd = SampleLayout();
+    imagetool::ImageRecipe odd = SampleLayout();
     odd.segments[1].type = 0x81;
     out.Write(corpus, "wrong-type-entry4", imagetool::BuildImage(odd));
     odd = SampleLayout();

@@ -301,12 +301,12 @@ int main() {
     const std::string imagePath = std::string(folder) + "/datafile_s";
 
     const std::vector<uint8_t> data = RandomBytes(kImageBytes);
-    imagetool::ImageSpec spec;
-    imagetool::SegmentSpec segment;
+    imagetool::ImageRecipe recipe;
+    imagetool::SegmentRecipe segment;
     segment.entry = kSegmentEntry;
     segment.data = data;
-    spec.segments = {segment};
-    if (!imagetool::WriteFile(imagePath, imagetool::BuildImage(spec))) return 1;
+    recipe.segments = {segment};
+    if (!imagetool::WriteFile(imagePath, imagetool::BuildImage(recipe))) return 1;
     g_nPayloadSize.store(kPayload);
 
     // Best of interleaved rounds for both, so that a busy machine disturbs them alike.

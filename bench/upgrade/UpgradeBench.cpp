@@ -64,18 +64,18 @@ double Seconds(uint64_t us) {
 
 // 16 MiB of data in three segments: filesystem, kernel and phyl1.
 std::vector<uint8_t> BenchImage() {
-    imagetool::ImageSpec spec;
+    imagetool::ImageRecipe recipe;
     const struct {
         int entry;
         size_t size;
     } segments[] = {{0, 8 * kMiB}, {1, 6 * kMiB}, {4, 2 * kMiB}};
     for (const auto& segment : segments) {
-        imagetool::SegmentSpec entry;
+        imagetool::SegmentRecipe entry;
         entry.entry = segment.entry;
         entry.data = imagetool::SampleBytes(segment.size, uint32_t(segment.entry + 1));
-        spec.segments.push_back(std::move(entry));
+        recipe.segments.push_back(std::move(entry));
     }
-    return imagetool::BuildImage(spec);
+    return imagetool::BuildImage(recipe);
 }
 
 Figures Measure(Clock::time_point start, Clock::time_point end, Clock::time_point portUp,

@@ -18,14 +18,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> ChildEnvironment(const ChildSpec& spec) {
+std::vector<std::string> ChildEnvironment(const ChildRecipe& recipe) {
     std::vector<std::string> env;
-    auto replaced = [&spec](const std::string& entry) {
+    auto replaced = [&recipe](const std::string& entry) {
         const std::string name = entry.substr(0, entry.find('='));
-        for (const std::string& gone : spec.unset) {
+        for (const std::string& gone : recipe.unset) {
             if (name == gone) return true;
         }
-        for (const std::string& set : spec.env) {
+        for (const std::string& set : recipe.env) {
             if (name == set.substr(0, set.find('='))) return true;
         }
         return false;
@@ -33,7 +33,7 @@ std::vector<std::string> ChildEnvironment(const ChildSpec& spec) {
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (!replaced(*entry)) env.push_back(*entry);
     }
-    env.insert(env.end(), spec.env.begin(), spec.env.end());
+    env.insert(env.end(), recipe.env.begin(), recipe.env.end());
     return env;
 }
 
@@ -44,14 +44,14 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     return pointers;
 }
 
-pid_t Spawn(const ChildSpec& spec, int outputFd) {
+pid_t Spawn(const ChildRecipe& recipe, int outputFd) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
     posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
-    std::vector<std::string> args = spec.args;
-    std::vector<std::string> env = ChildEnvironment(spec);
+    std::vector<std::string> args = recipe.args;
+    std::vector<std::string> env = ChildEnvironment(recipe);
     std::vector<char*> argv = Pointers(args);
     std::vector<char*> envp = Pointers(env);
     pid_t pid = -1;
@@ -92,11 +92,11 @@ void Reap(pid_t pid, Clock::time_point deadline, ChildResult& result) {
 
 }  // namespace
 
-ChildResult RunChild(const ChildSpec& spec) {
+ChildResult RunChild(const ChildRecipe& recipe) {
     ChildResult result;
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return result;
-    const pid_t pid = Spawn(spec, pipeFds[1]);
+    const pid_t pid = Spawn(recipe, pipeFds[1]);
     close(pipeFds[1]);
     if (pid < 0) {
         close(pipeFds[0]);
@@ -105,7 +105,7 @@ ChildResult RunChild(const ChildSpec& spec) {
     result.started = true;
 
     // The output ends when the child has ended (it starts nothing that outlives it).
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(spec.boundMs);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(recipe.boundMs);
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -116,7 +116,7 @@ ChildResult RunChild(const ChildSpec& spec) {
         pollfd waitFor{pipeFds[0], POLLIN, 0};
         if (poll(&waitFor, 1, int(left.count())) < 0 && errno != EINTR) break;
         if (waitFor.revents != 0 && !ReadSome(pipeFds[0], result.output)) break;
-        if (spec.stopWhen && spec.stopWhen(result.output)) {
+        if (recipe.stopWhen && recipe.stopWhen(result.output)) {
             result.stopped = true;
             break;
         }

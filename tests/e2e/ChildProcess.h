@@ -17,7 +17,7 @@ struct ChildResult {
     std::string output;     // stdout and stderr in the order written
 };
 
-struct ChildSpec {
+struct ChildRecipe {
     std::vector<std::string> args;  // args[0] is the program's path
     // Set in the child's environment on top of the test's own ("NAME=value"); names listed
     // in `unset` are removed.
@@ -27,7 +27,7 @@ struct ChildSpec {
     std::function<bool(const std::string& output)> stopWhen;
 };
 
-ChildResult RunChild(const ChildSpec& spec);
+ChildResult RunChild(const ChildRecipe& recipe);
 
 // How a result reads in a failure message: the end state and the output.
 std::string Describe(const ChildResult& result);

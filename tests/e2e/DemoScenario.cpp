@@ -76,15 +76,15 @@ std::string ConfigText(const VersionFiles& files) {
 }
 
 std::vector<uint8_t> ImageOf(const VersionFiles& files, uint16_t year) {
-    imagetool::ImageSpec spec;
-    spec.year = year;
+    imagetool::ImageRecipe recipe;
+    recipe.year = year;
     for (const TestSegment& segment : files.segments) {
-        imagetool::SegmentSpec entry;
+        imagetool::SegmentRecipe entry;
         entry.entry = segment.entry;
         entry.data = segment.data;
-        spec.segments.push_back(entry);
+        recipe.segments.push_back(entry);
     }
-    return imagetool::BuildImage(spec);
+    return imagetool::BuildImage(recipe);
 }
 
 DemoScenario::DemoScenario() {
@@ -126,18 +126,18 @@ bool DemoScenario::FlashHolds(const VersionFiles& files, std::string& why) const
 }
 
 ChildResult RunDemoWith(const std::vector<std::string>& options, uint32_t boundMs) {
-    ChildSpec spec;
-    spec.args = {DLV_DEMO_PATH, "--time-scale", std::to_string(kTimeScale)};
+    ChildRecipe recipe;
+    recipe.args = {DLV_DEMO_PATH, "--time-scale", std::to_string(kTimeScale)};
     // Offscreen the demo saves grabs; they go into a folder that the test removes.
     const TempDir grabs;
     if (std::find(options.begin(), options.end(), "--grabs") == options.end()) {
-        spec.args.insert(spec.args.end(), {"--grabs", grabs.Path()});
+        recipe.args.insert(recipe.args.end(), {"--grabs", grabs.Path()});
     }
-    spec.args.insert(spec.args.end(), options.begin(), options.end());
-    spec.env = {"QT_QPA_PLATFORM=offscreen"};
-    spec.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
-    spec.boundMs = boundMs;
-    return RunChild(spec);
+    recipe.args.insert(recipe.args.end(), options.begin(), options.end());
+    recipe.env = {"QT_QPA_PLATFORM=offscreen"};
+    recipe.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    recipe.boundMs = boundMs;
+    return RunChild(recipe);
 }
 
 int CountLines(const std::string& output, const std::string& line) {

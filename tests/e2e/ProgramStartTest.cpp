@@ -17,15 +17,15 @@ constexpr char kIdleStatus[] = "status: 找到串口2:";
 constexpr int kIdlePasses = 2;
 
 TEST(RealProgram, WithoutACardKeepsSearchingEveryTwoSeconds) {
-    ChildSpec spec;
-    spec.args = {DLV_PROGRAM_PATH};  // no options: the program takes none
-    spec.env = {"QT_QPA_PLATFORM=offscreen"};
-    spec.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
-    spec.boundMs = e2e::kChildBoundMs;
-    spec.stopWhen = [](const std::string& output) {
+    ChildRecipe recipe;
+    recipe.args = {DLV_PROGRAM_PATH};  // no options: the program takes none
+    recipe.env = {"QT_QPA_PLATFORM=offscreen"};
+    recipe.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    recipe.boundMs = e2e::kChildBoundMs;
+    recipe.stopWhen = [](const std::string& output) {
         return e2e::CountLines(output, kIdleStatus) > kIdlePasses;
     };
-    const ChildResult result = RunChild(spec);
+    const ChildResult result = RunChild(recipe);
 
     ASSERT_TRUE(result.stopped) << Describe(result);
     EXPECT_THAT(result.output, HasSubstr("label 1038: 设备检测中...\n"));

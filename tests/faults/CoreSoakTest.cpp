@@ -84,9 +84,9 @@ const std::vector<CoreFault>& CoreFaults() {
 class CoreSoak : public testing::Test {
   protected:
     void SetUp() override {
-        imagetool::ImageSpec spec;
-        spec.segments = {Segment(1, Pattern(600, 1)), Segment(4, Pattern(300, 2))};
-        m_image = m_dir.Write("datafile_s", imagetool::BuildImage(spec));
+        imagetool::ImageRecipe recipe;
+        recipe.segments = {Segment(1, Pattern(600, 1)), Segment(4, Pattern(300, 2))};
+        m_image = m_dir.Write("datafile_s", imagetool::BuildImage(recipe));
     }
     void TearDown() override { ResetProcessState(); }
 

@@ -119,31 +119,31 @@ std::string SentStatus(int datagrams) {
                   std::to_string(total) + "字节])");
 }
 
-imagetool::ImageSpec SamsungSpec() {
-    imagetool::ImageSpec spec;
+imagetool::ImageRecipe SamsungRecipe() {
+    imagetool::ImageRecipe recipe;
     for (const e2e::TestSegment& segment : Files().segments) {
-        imagetool::SegmentSpec entry;
+        imagetool::SegmentRecipe entry;
         entry.entry = segment.entry;
         entry.data = segment.data;
-        spec.segments.push_back(entry);
+        recipe.segments.push_back(entry);
     }
-    return spec;
+    return recipe;
 }
 
 // Replaces the card's image with what `change` makes of the sample's layout.
 std::function<void(const e2e::DemoScenario&)> ImageWith(
-    std::function<void(imagetool::ImageSpec&)> change) {
+    std::function<void(imagetool::ImageRecipe&)> change) {
     return [change](const e2e::DemoScenario& scenario) {
-        imagetool::ImageSpec spec = SamsungSpec();
-        change(spec);
-        scenario.WriteFile(Files().imageName, imagetool::BuildImage(spec));
+        imagetool::ImageRecipe recipe = SamsungRecipe();
+        change(recipe);
+        scenario.WriteFile(Files().imageName, imagetool::BuildImage(recipe));
     };
 }
 
 std::function<void(const e2e::DemoScenario&)> ImageBytes(
     std::function<void(std::vector<uint8_t>&)> change) {
     return [change](const e2e::DemoScenario& scenario) {
-        std::vector<uint8_t> bytes = imagetool::BuildImage(SamsungSpec());
+        std::vector<uint8_t> bytes = imagetool::BuildImage(SamsungRecipe());
         change(bytes);
         scenario.WriteFile(Files().imageName, bytes);
     };
@@ -367,7 +367,7 @@ std::vector<FaultCase> ValidationCases() {
         CrcRejected("Image_CrcMismatch", "CRC trailer differs",
                     ImageBytes([](std::vector<uint8_t>& b) { b.back() ^= 0x01; })),
         RejectedImage("Image_UnrecognisedType", "unrecognised segment type",
-                      ImageWith([](imagetool::ImageSpec& spec) { spec.segments[0].type = 0x55; }),
+                      ImageWith([](imagetool::ImageRecipe& recipe) { recipe.segments[0].type = 0x55; }),
                       "文件数据类型有误！请重选文件。\n",
                       "file type is error. please choose another file!"),
         RejectedImage("Image_WrongLength", "one byte too many",
@@ -377,19 +377,19 @@ std::vector<FaultCase> ValidationCases() {
                       }),
                       "文件长度有误！请重新选择文件\n", kLengthErrorText),
         RejectedImage("Image_Rrload", "kind 3 with rrload",
-                      ImageWith([](imagetool::ImageSpec& spec) {
-                          spec.kind = 3;
-                          imagetool::SegmentSpec rrload;
+                      ImageWith([](imagetool::ImageRecipe& recipe) {
+                          recipe.kind = 3;
+                          imagetool::SegmentRecipe rrload;
                           rrload.entry = 2;
                           rrload.data = {1, 2, 3};
-                          spec.segments.push_back(rrload);
+                          recipe.segments.push_back(rrload);
                       }),
                       "文件非法：包含有不合法的数据段rrload!\n", kFileErrorText),
         {.name = "Image_OldDateCancelled",
          .phase = kValidation,
          .fault = "old build date, cancelled",
          .options = {"--date-answer", "cancel"},
-         .prepare = ImageWith([](imagetool::ImageSpec& spec) { spec.year = 2004; }),
+         .prepare = ImageWith([](imagetool::ImageRecipe& recipe) { recipe.year = 2004; }),
          .exitCode = kKeepsRunning,
          .closeAfterStep = kFileErrorText,
          .texts = {"date question: 版本时间2004年3月24日\n", "date question cancelled\n",
@@ -399,7 +399,7 @@ std::vector<FaultCase> ValidationCases() {
         {.name = "Image_OldDateAccepted",
          .phase = kValidation,
          .fault = "old build date, accepted",
-         .prepare = ImageWith([](imagetool::ImageSpec& spec) { spec.year = 2004; }),
+         .prepare = ImageWith([](imagetool::ImageRecipe& recipe) { recipe.year = 2004; }),
          .exitCode = 0,
          .texts = Join({"date question answered OK\n", Status("文件验证通过。")}, Completed()),
          .flash = Flash::HoldsImage},

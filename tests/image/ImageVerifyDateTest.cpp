@@ -4,7 +4,7 @@
 
 namespace {
 
-using imagetool::ImageSpec;
+using imagetool::ImageRecipe;
 
 struct DateCase {
     uint16_t year;
@@ -26,11 +26,11 @@ TEST_F(ImageVerifyTest, OldDatesAskAndOthersDoNot) {
     for (const DateCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
                      std::to_string(c.day));
-        ImageSpec spec = SoundSpec();
-        spec.year = c.year;
-        spec.month = c.month;
-        spec.day = c.day;
-        const Outcome outcome = Verify(spec);
+        ImageRecipe recipe = SoundRecipe();
+        recipe.year = c.year;
+        recipe.month = c.month;
+        recipe.day = c.day;
+        const Outcome outcome = Verify(recipe);
         EXPECT_EQ(outcome.result, 1);  // OK, the recorder's default answer, goes on
         if (c.question == nullptr) {
             EXPECT_TRUE(outcome.dates.empty());
@@ -40,20 +40,20 @@ TEST_F(ImageVerifyTest, OldDatesAskAndOthersDoNot) {
     }
 }
 
-ImageSpec OldSpec() {
-    ImageSpec spec;
-    spec.year = 2005;
-    spec.month = 6;
-    spec.day = 19;
-    spec.segments.push_back({0, std::vector<uint8_t>(50, 1)});
-    return spec;
+ImageRecipe OldRecipe() {
+    ImageRecipe recipe;
+    recipe.year = 2005;
+    recipe.month = 6;
+    recipe.day = 19;
+    recipe.segments.push_back({0, std::vector<uint8_t>(50, 1)});
+    return recipe;
 }
 
 TEST_F(ImageVerifyTest, CancelRejectsAtOnce) {
     window.QueueDateAnswer(false);
-    ImageSpec spec = OldSpec();
-    spec.segments[0].type = 0x44;  // would fail later; Cancel decides first
-    const Outcome outcome = Verify(spec);
+    ImageRecipe recipe = OldRecipe();
+    recipe.segments[0].type = 0x44;  // would fail later; Cancel decides first
+    const Outcome outcome = Verify(recipe);
     ExpectRejected(outcome, kDateTrace, kFileError);
     EXPECT_FALSE(Contains(outcome.trace, kTypeTrace));
     // The question comes after the CRC step.
@@ -62,19 +62,19 @@ TEST_F(ImageVerifyTest, CancelRejectsAtOnce) {
 
 TEST_F(ImageVerifyTest, OkGoesOnToTheTypeAndLengthChecks) {
     window.QueueDateAnswer(true);
-    ImageSpec spec = OldSpec();
-    spec.segments[0].type = 0x44;
-    const Outcome outcome = Verify(spec);
+    ImageRecipe recipe = OldRecipe();
+    recipe.segments[0].type = 0x44;
+    const Outcome outcome = Verify(recipe);
     ExpectRejected(outcome, kTypeTrace, kTypeError);
     EXPECT_EQ(outcome.dates.size(), 1u);
     EXPECT_FALSE(Contains(outcome.trace, kDateTrace));
 }
 
 TEST_F(ImageVerifyTest, RrloadRuleComesBeforeTheDateQuestion) {
-    ImageSpec spec = OldSpec();
-    spec.kind = 3;
-    spec.segments.push_back({2, {9}});
-    const Outcome outcome = Verify(spec);
+    ImageRecipe recipe = OldRecipe();
+    recipe.kind = 3;
+    recipe.segments.push_back({2, {9}});
+    const Outcome outcome = Verify(recipe);
     ExpectRejected(outcome, kRrloadTrace, kFileError);
     EXPECT_TRUE(outcome.dates.empty());
 }

@@ -21,7 +21,7 @@ TEST_F(ImageVerifyEndsProcessTest, UnopenableFileEndsWithCodeOne) {
 }
 
 TEST_F(ImageVerifyEndsProcessTest, CrcMismatchEndsWithCodeZero) {
-    std::vector<uint8_t> bytes = BuildImage(SoundSpec());
+    std::vector<uint8_t> bytes = BuildImage(SoundRecipe());
     bytes[200] ^= 0x01;
     const std::string path = Write(bytes);
     EXPECT_EXIT(VerifyImageFile(path), ::testing::ExitedWithCode(0),
@@ -30,9 +30,9 @@ TEST_F(ImageVerifyEndsProcessTest, CrcMismatchEndsWithCodeZero) {
 
 // Even an image that later checks would reject ends at the CRC step.
 TEST_F(ImageVerifyEndsProcessTest, TrailerHighByteFirstEndsWithCodeZero) {
-    imagetool::ImageSpec spec = SoundSpec();
-    spec.segments[0].type = 0x99;
-    std::vector<uint8_t> bytes = BuildImage(spec);
+    imagetool::ImageRecipe recipe = SoundRecipe();
+    recipe.segments[0].type = 0x99;
+    std::vector<uint8_t> bytes = BuildImage(recipe);
     std::swap(bytes[bytes.size() - 2], bytes[bytes.size() - 1]);
     ASSERT_NE(bytes[bytes.size() - 2], bytes[bytes.size() - 1]);
     const std::string path = Write(bytes);

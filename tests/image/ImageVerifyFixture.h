@@ -42,18 +42,18 @@ class ImageVerifyTest : public ::testing::Test {
     void TearDown() override { ResetProcessState(); }
 
     // A sound image: segments in entries 1 and 4, a date that needs no question.
-    static imagetool::ImageSpec SoundSpec() {
-        imagetool::ImageSpec spec;
-        spec.segments.push_back({1, std::vector<uint8_t>(300, 0x5A)});
-        spec.segments.push_back({4, std::vector<uint8_t>(77, 0x7E)});
-        return spec;
+    static imagetool::ImageRecipe SoundRecipe() {
+        imagetool::ImageRecipe recipe;
+        recipe.segments.push_back({1, std::vector<uint8_t>(300, 0x5A)});
+        recipe.segments.push_back({4, std::vector<uint8_t>(77, 0x7E)});
+        return recipe;
     }
 
     std::string Write(const std::vector<uint8_t>& bytes) {
         return dir.Write("image" + std::to_string(++count), bytes);
     }
-    std::string Write(const imagetool::ImageSpec& spec) {
-        return Write(imagetool::BuildImage(spec));
+    std::string Write(const imagetool::ImageRecipe& recipe) {
+        return Write(imagetool::BuildImage(recipe));
     }
 
     // What this one call showed; earlier calls' events are left out.
@@ -72,7 +72,7 @@ class ImageVerifyTest : public ::testing::Test {
         }
         return outcome;
     }
-    Outcome Verify(const imagetool::ImageSpec& spec) { return Verify(Write(spec)); }
+    Outcome Verify(const imagetool::ImageRecipe& recipe) { return Verify(Write(recipe)); }
 
     RecordingWindow window;
     TempDir dir;

@@ -6,15 +6,15 @@
 namespace {
 
 using imagetool::BuildImage;
-using imagetool::ImageSpec;
-using imagetool::SegmentSpec;
+using imagetool::ImageRecipe;
+using imagetool::SegmentRecipe;
 
-SegmentSpec Segment(int entry, size_t size) {
+SegmentRecipe Segment(int entry, size_t size) {
     return {entry, std::vector<uint8_t>(size, 0x3C)};
 }
 
 TEST_F(ImageVerifyTest, HundredByteImageWithoutSegmentsIsAccepted) {
-    const std::vector<uint8_t> bytes = BuildImage(ImageSpec());
+    const std::vector<uint8_t> bytes = BuildImage(ImageRecipe());
     ASSERT_EQ(bytes.size(), 100u);
     EXPECT_EQ(Verify(Write(bytes)).result, 1);
 }
@@ -23,20 +23,20 @@ TEST_F(ImageVerifyTest, HundredByteImageWithoutSegmentsIsAccepted) {
 TEST_F(ImageVerifyTest, PresentValuesOtherThanOneAreAbsent) {
     for (uint8_t present : {uint8_t(0), uint8_t(2), uint8_t(0xFF)}) {
         SCOPED_TRACE("present " + std::to_string(present));
-        ImageSpec spec;
-        SegmentSpec absent = Segment(0, 0);
+        ImageRecipe recipe;
+        SegmentRecipe absent = Segment(0, 0);
         absent.present = present;
-        spec.segments = {absent, Segment(3, 40)};
-        const std::vector<uint8_t> bytes = BuildImage(spec);
+        recipe.segments = {absent, Segment(3, 40)};
+        const std::vector<uint8_t> bytes = BuildImage(recipe);
         ASSERT_EQ(bytes.size(), 100u + 43u);
         EXPECT_EQ(Verify(Write(bytes)).result, 1);
     }
 }
 
 TEST_F(ImageVerifyTest, PresentEntryOfLengthZeroHasAThreeByteRecord) {
-    ImageSpec spec;
-    spec.segments = {Segment(1, 20), Segment(5, 0)};
-    const std::vector<uint8_t> bytes = BuildImage(spec);
+    ImageRecipe recipe;
+    recipe.segments = {Segment(1, 20), Segment(5, 0)};
+    const std::vector<uint8_t> bytes = BuildImage(recipe);
     ASSERT_EQ(bytes.size(), 100u + 23u + 3u);
     EXPECT_EQ(Verify(Write(bytes)).result, 1);
 }
@@ -46,9 +46,9 @@ TEST_F(ImageVerifyTest, PresentEntryOfLengthZeroHasAThreeByteRecord) {
 TEST_F(ImageVerifyTest, EntriesTheTransferWouldReadDifferentlyAreRejected) {
     struct Case {
         const char* name;
-        std::vector<SegmentSpec> segments;
+        std::vector<SegmentRecipe> segments;
     };
-    SegmentSpec absentWithLength = Segment(2, 0);
+    SegmentRecipe absentWithLength = Segment(2, 0);
     absentWithLength.present = 0;
     absentWithLength.length = 512;
     const Case cases[] = {
@@ -57,16 +57,16 @@ TEST_F(ImageVerifyTest, EntriesTheTransferWouldReadDifferentlyAreRejected) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageSpec spec;
-        spec.segments = c.segments;
-        ExpectRejected(Verify(spec), kLengthTrace, kLengthError);
+        ImageRecipe recipe;
+        recipe.segments = c.segments;
+        ExpectRejected(Verify(recipe), kLengthTrace, kLengthError);
     }
 }
 
 TEST_F(ImageVerifyTest, ZeroLengthRecordsAfterTheLastSentOneAreHarmless) {
-    ImageSpec spec;
-    spec.segments = {Segment(1, 30), Segment(4, 0), Segment(8, 0)};
-    EXPECT_EQ(Verify(spec).result, 1);
+    ImageRecipe recipe;
+    recipe.segments = {Segment(1, 30), Segment(4, 0), Segment(8, 0)};
+    EXPECT_EQ(Verify(recipe).result, 1);
 }
 
 struct ShortCase {
@@ -83,17 +83,17 @@ std::vector<uint8_t> WithCrc(std::vector<uint8_t> bytes) {
 // A header whose entry 0 is present with `length`, followed by `dataBytes` bytes and the
 // trailer.
 std::vector<uint8_t> Truncated(uint32_t length, size_t recordBytes) {
-    ImageSpec spec;
-    SegmentSpec segment = Segment(0, recordBytes);
+    ImageRecipe recipe;
+    SegmentRecipe segment = Segment(0, recordBytes);
     segment.length = length;
-    spec.segments = {segment};
-    return BuildImage(spec);
+    recipe.segments = {segment};
+    return BuildImage(recipe);
 }
 
 // Each is rejected with the length message, without reading outside the file (the block
 // is exactly the file's size, so ASan would see a stray read).
 TEST_F(ImageVerifyTest, FilesShorterThanTheirHeaderSaysAreLengthErrors) {
-    std::vector<uint8_t> header = BuildImage(ImageSpec());
+    std::vector<uint8_t> header = BuildImage(ImageRecipe());
     header[16] = 1;  // entry 0 present, no record follows
     const ShortCase cases[] = {
         {"empty file", {}, false},

@@ -18,10 +18,10 @@ extern "C" const char* __tsan_default_options() {
 namespace {
 
 using imagetool::BuildImage;
-using imagetool::ImageSpec;
+using imagetool::ImageRecipe;
 
 TEST_F(ImageVerifyTest, SoundImageIsAcceptedQuietly) {
-    const Outcome outcome = Verify(SoundSpec());
+    const Outcome outcome = Verify(SoundRecipe());
     EXPECT_EQ(outcome.result, 1);
     EXPECT_TRUE(Contains(outcome.trace, kReadOk)) << outcome.trace;
     EXPECT_TRUE(outcome.boxes.empty());
@@ -36,10 +36,10 @@ TEST_F(ImageVerifyTest, EmptyPathReturnsAtOnce) {
 }
 
 TEST_F(ImageVerifyTest, RrloadInKindThreeIsRejected) {
-    ImageSpec spec = SoundSpec();
-    spec.kind = 3;
-    spec.segments.push_back({2, {1, 2, 3}});
-    ExpectRejected(Verify(spec), kRrloadTrace, kFileError);
+    ImageRecipe recipe = SoundRecipe();
+    recipe.kind = 3;
+    recipe.segments.push_back({2, {1, 2, 3}});
+    ExpectRejected(Verify(recipe), kRrloadTrace, kFileError);
 }
 
 TEST_F(ImageVerifyTest, RrloadRuleNeedsBothKindThreeAndEntryTwo) {
@@ -49,28 +49,28 @@ TEST_F(ImageVerifyTest, RrloadRuleNeedsBothKindThreeAndEntryTwo) {
     };
     for (const Case c : {Case{3, false}, Case{0, true}, Case{2, true}, Case{4, true}}) {
         SCOPED_TRACE("kind " + std::to_string(c.kind));
-        ImageSpec spec = SoundSpec();
-        spec.kind = c.kind;
-        if (c.withEntryTwo) spec.segments.push_back({2, {1, 2, 3}});
-        EXPECT_EQ(Verify(spec).result, 1);
+        ImageRecipe recipe = SoundRecipe();
+        recipe.kind = c.kind;
+        if (c.withEntryTwo) recipe.segments.push_back({2, {1, 2, 3}});
+        EXPECT_EQ(Verify(recipe).result, 1);
     }
 }
 
 TEST_F(ImageVerifyTest, WrongTypeByteIsRejected) {
-    ImageSpec spec = SoundSpec();
-    spec.segments[1].type = 0x81;  // entry 4 wants 0x80
-    ExpectRejected(Verify(spec), kTypeTrace, kTypeError);
+    ImageRecipe recipe = SoundRecipe();
+    recipe.segments[1].type = 0x81;  // entry 4 wants 0x80
+    ExpectRejected(Verify(recipe), kTypeTrace, kTypeError);
 }
 
 TEST_F(ImageVerifyTest, ExtraByteBeforeTheTrailerIsALengthError) {
-    std::vector<uint8_t> bytes = BuildImage(SoundSpec());
+    std::vector<uint8_t> bytes = BuildImage(SoundRecipe());
     bytes.insert(bytes.end() - 2, 0x00);
     imagetool::FixCrcTrailer(bytes);
     ExpectRejected(Verify(Write(bytes)), kLengthTrace, kLengthError);
 }
 
 TEST_F(ImageVerifyTest, MissingByteBeforeTheTrailerIsALengthError) {
-    std::vector<uint8_t> bytes = BuildImage(SoundSpec());
+    std::vector<uint8_t> bytes = BuildImage(SoundRecipe());
     bytes.erase(bytes.end() - 3);
     imagetool::FixCrcTrailer(bytes);
     ExpectRejected(Verify(Write(bytes)), kLengthTrace, kLengthError);
@@ -78,9 +78,9 @@ TEST_F(ImageVerifyTest, MissingByteBeforeTheTrailerIsALengthError) {
 
 // The type check runs before the length check.
 TEST_F(ImageVerifyTest, TypeIsCheckedBeforeLength) {
-    ImageSpec spec = SoundSpec();
-    spec.segments[0].type = 0x00;
-    std::vector<uint8_t> bytes = BuildImage(spec);
+    ImageRecipe recipe = SoundRecipe();
+    recipe.segments[0].type = 0x00;
+    std::vector<uint8_t> bytes = BuildImage(recipe);
     bytes.insert(bytes.end() - 2, 0x00);
     imagetool::FixCrcTrailer(bytes);
     ExpectRejected(Verify(Write(bytes)), kTypeTrace, kTypeError);
@@ -116,10 +116,10 @@ TEST_F(ImageVerifyTest, ReadErrorIsRejected) {
 }
 
 TEST_F(ImageVerifyTest, ValidatorKeepsNoRecordBetweenCalls) {
-    const std::string good = Write(SoundSpec());
-    ImageSpec badSpec = SoundSpec();
-    badSpec.segments[0].type = 0x33;
-    const std::string bad = Write(badSpec);
+    const std::string good = Write(SoundRecipe());
+    ImageRecipe badRecipe = SoundRecipe();
+    badRecipe.segments[0].type = 0x33;
+    const std::string bad = Write(badRecipe);
     EXPECT_EQ(Verify(good).result, 1);
     EXPECT_EQ(Verify(bad).result, 0);
     EXPECT_EQ(Verify(good).result, 1);

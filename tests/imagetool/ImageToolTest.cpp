@@ -46,9 +46,9 @@ TEST_F(ImageToolTest, CreateThenInfoRoundTripsThreeSegments) {
     ASSERT_EQ(create.exitCode, 0) << create.err;
 
     // The file is exactly what the library builds, and the validator's checks accept it.
-    imagetool::ImageSpec spec;
-    spec.segments = {{1, kernel}, {2, rrload}, {4, phy}};
-    const std::vector<uint8_t> expected = imagetool::BuildImage(spec);
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {{1, kernel}, {2, rrload}, {4, phy}};
+    const std::vector<uint8_t> expected = imagetool::BuildImage(recipe);
     EXPECT_EQ(ReadFileBytes(out), expected);
     EXPECT_EQ(CheckImageFile(out).fault, ImageFault::None);
 
@@ -76,30 +76,30 @@ struct InfoCase {
     const char* says;
 };
 
-std::vector<uint8_t> Image(void (*edit)(imagetool::ImageSpec&)) {
-    imagetool::ImageSpec spec;
-    spec.segments = {{0, Pattern(20, 9)}, {6, Pattern(5, 4)}};
-    edit(spec);
-    return imagetool::BuildImage(spec);
+std::vector<uint8_t> Image(void (*edit)(imagetool::ImageRecipe&)) {
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {{0, Pattern(20, 9)}, {6, Pattern(5, 4)}};
+    edit(recipe);
+    return imagetool::BuildImage(recipe);
 }
 
 TEST_F(ImageToolTest, InfoExitCodeFollowsTheVerdict) {
-    std::vector<uint8_t> badCrc = Image([](imagetool::ImageSpec&) {});
+    std::vector<uint8_t> badCrc = Image([](imagetool::ImageRecipe&) {});
     badCrc[100] ^= 0xFF;
     const InfoCase cases[] = {
-        {"sound", Image([](imagetool::ImageSpec&) {}), 0, "validation: accepted\n"},
-        {"old date", Image([](imagetool::ImageSpec& s) { s.year = 2004; }), 0,
+        {"sound", Image([](imagetool::ImageRecipe&) {}), 0, "validation: accepted\n"},
+        {"old date", Image([](imagetool::ImageRecipe& s) { s.year = 2004; }), 0,
          "old date: would ask for confirmation"},
-        {"wrong type", Image([](imagetool::ImageSpec& s) { s.segments[1].type = 0x80; }), 1,
+        {"wrong type", Image([](imagetool::ImageRecipe& s) { s.segments[1].type = 0x80; }), 1,
          "rejected: file type is error. please choose another file!"},
-        {"rrload in kind 3", Image([](imagetool::ImageSpec& s) {
+        {"rrload in kind 3", Image([](imagetool::ImageRecipe& s) {
              s.kind = 3;
              s.segments.push_back({2, {1}});
          }),
          1, "rejected: file is error. please choose another file!"},
         {"bad CRC", badCrc, 1, "rejected: 烧录文件CRC检测错误!"},
         {"too short", {0x00, 0x00, 0x00}, 1, "rejected: file length is error."},
-        {"record past the end", Image([](imagetool::ImageSpec& s) { s.segments[1].length = 5000; }),
+        {"record past the end", Image([](imagetool::ImageRecipe& s) { s.segments[1].length = 5000; }),
          1, "rejected: file length is error."},
     };
     for (const InfoCase& c : cases) {

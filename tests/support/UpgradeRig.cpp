@@ -77,9 +77,9 @@ std::vector<SampleSegment> SampleSegments() {
 }
 
 std::vector<uint8_t> SampleImage() {
-    imagetool::ImageSpec layout;
+    imagetool::ImageRecipe layout;
     for (const SampleSegment& segment : SampleSegments()) {
-        imagetool::SegmentSpec entry;
+        imagetool::SegmentRecipe entry;
         entry.entry = segment.entry;
         entry.data = segment.data;
         layout.segments.push_back(entry);

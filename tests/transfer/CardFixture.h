@@ -82,8 +82,8 @@ inline std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
     return data;
 }
 
-inline imagetool::SegmentSpec Segment(int entry, std::vector<uint8_t> data) {
-    imagetool::SegmentSpec segment;
+inline imagetool::SegmentRecipe Segment(int entry, std::vector<uint8_t> data) {
+    imagetool::SegmentRecipe segment;
     segment.entry = entry;
     segment.data = std::move(data);
     return segment;
@@ -126,9 +126,9 @@ class CardTest : public ::testing::Test {
     // Opens the card's download port and records it in slot 0, as the worker leaves it.
     platform::SerialPortHandle OpenSlot0Port();
 
-    std::string WriteImage(const imagetool::ImageSpec& spec,
+    std::string WriteImage(const imagetool::ImageRecipe& recipe,
                            const std::string& name = "datafile_s") {
-        return m_dir.Write(name, imagetool::BuildImage(spec));
+        return m_dir.Write(name, imagetool::BuildImage(recipe));
     }
 
     // The data datagrams the card received, in order.

@@ -46,7 +46,7 @@ struct FlashRegion {
 
 struct Download {
     std::string config;  // sumsang.cfg
-    std::vector<imagetool::SegmentSpec> segments;
+    std::vector<imagetool::SegmentRecipe> segments;
     std::vector<FlashRegion> flash;  // every byte the card must hold afterwards, nothing else
     std::vector<int> progress;       // empty: not checked
 };
@@ -61,9 +61,9 @@ class TransferCompletionTest : public CardTest {
             return;
         }
         StartCard();
-        imagetool::ImageSpec spec;
-        spec.segments = download.segments;
-        const std::string image = WriteImage(spec);
+        imagetool::ImageRecipe recipe;
+        recipe.segments = download.segments;
+        const std::string image = WriteImage(recipe);
         const platform::SerialPortHandle port = OpenSlot0Port();
 
         m_window.SetOnEvent([&](const WindowEvent& event) {

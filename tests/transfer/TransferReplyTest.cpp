@@ -206,9 +206,9 @@ TEST_P(TransferReplyTest, EndsAsTheReplyDecides) {
         config.replies.SetFinal(c.finalReply.value_or(Reply::Code(card::DL_REPLY_ERROR2)));
     }));
     g_nPayloadSize.store(kPayload);
-    imagetool::ImageSpec spec;
-    spec.segments = {Segment(kSegmentEntry, Pattern(2 * kPayload, 0x11))};
-    const std::string imagePath = WriteImage(spec);
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {Segment(kSegmentEntry, Pattern(2 * kPayload, 0x11))};
+    const std::string imagePath = WriteImage(recipe);
     const platform::SerialPortHandle port = OpenSlot0Port();
     ASSERT_TRUE(port);
 

@@ -48,9 +48,9 @@ class TransferTest : public CardTest {
 
 TEST_F(TransferTest, StatusTextsOfOneDatagram) {
     ASSERT_NO_FATAL_FAILURE(StartFailingCard());
-    imagetool::ImageSpec spec;
-    spec.segments = {Segment(1, {0x42})};
-    const std::string image = WriteImage(spec);
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {Segment(1, {0x42})};
+    const std::string image = WriteImage(recipe);
 
     EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
 
@@ -71,9 +71,9 @@ TEST_F(TransferTest, StatusTextsOfOneDatagram) {
 TEST_F(TransferTest, PercentageIsTruncatedTowardZero) {
     ASSERT_NO_FATAL_FAILURE(StartFailingCard());
     g_nPayloadSize.store(29);
-    imagetool::ImageSpec spec;
-    spec.segments = {Segment(0, Pattern(29, 1)), Segment(1, Pattern(71, 2))};
-    const std::string image = WriteImage(spec);
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {Segment(0, Pattern(29, 1)), Segment(1, Pattern(71, 2))};
+    const std::string image = WriteImage(recipe);
 
     EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
     // 0.29 * 100 and 0.58 * 100 lie just below 29 and 58 in double precision.
@@ -86,10 +86,10 @@ TEST_F(TransferTest, SegmentsAreSentInFullSizeChunksAtTheirAddresses) {
     constexpr uint32_t kPayload = 0x40;
     g_nPayloadSize.store(kPayload);
     SegmentAddressTable.SetLoadAddr(4, 0x00470000);  // right after entry 1's first chunks
-    imagetool::ImageSpec spec;
-    spec.segments = {Segment(1, Pattern(kPayload * 3 / 2, 3)), Segment(4, {0x99}),
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {Segment(1, Pattern(kPayload * 3 / 2, 3)), Segment(4, {0x99}),
                      Segment(7, Pattern(2 * kPayload, 4))};
-    const std::string image = WriteImage(spec);
+    const std::string image = WriteImage(recipe);
 
     EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
 
@@ -122,9 +122,9 @@ TEST_F(TransferTest, SegmentsAreSentInFullSizeChunksAtTheirAddresses) {
 TEST_F(TransferTest, FinalDatagramKeepsLastSegmentsRunAddress) {
     ASSERT_NO_FATAL_FAILURE(StartFailingCard());
     SegmentAddressTable.SetRunAddr(4, 0x20290000);
-    imagetool::ImageSpec spec;
-    spec.segments = {Segment(0, {1, 2, 3}), Segment(4, {4, 5})};
-    const std::string image = WriteImage(spec);
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {Segment(0, {1, 2, 3}), Segment(4, {4, 5})};
+    const std::string image = WriteImage(recipe);
 
     EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
     const std::vector<cardsim::FrameRecord> finals = FinalFrames();
@@ -134,7 +134,7 @@ TEST_F(TransferTest, FinalDatagramKeepsLastSegmentsRunAddress) {
 
 TEST_F(TransferTest, ImageWithoutSegmentsSendsOnlyTheFinalDatagram) {
     ASSERT_NO_FATAL_FAILURE(StartFailingCard());
-    const std::string image = WriteImage(imagetool::ImageSpec{});
+    const std::string image = WriteImage(imagetool::ImageRecipe{});
 
     EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
     EXPECT_TRUE(DataFrames().empty());
@@ -148,12 +148,12 @@ TEST_F(TransferTest, ImageWithoutSegmentsSendsOnlyTheFinalDatagram) {
 // sent for it, yet it counts in the total.
 TEST_F(TransferTest, SegmentsWithoutPositiveLengthAreSkipped) {
     ASSERT_NO_FATAL_FAILURE(StartFailingCard());
-    imagetool::ImageSpec spec;
-    imagetool::SegmentSpec negative = Segment(0, {});
+    imagetool::ImageRecipe recipe;
+    imagetool::SegmentRecipe negative = Segment(0, {});
     negative.present = 0;
     negative.length = 0x80000000;
-    spec.segments = {negative, Segment(4, {7, 8, 9})};
-    const std::string image = WriteImage(spec);
+    recipe.segments = {negative, Segment(4, {7, 8, 9})};
+    const std::string image = WriteImage(recipe);
 
     EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
     const std::vector<cardsim::FrameRecord> frames = DataFrames();
@@ -166,9 +166,9 @@ TEST_F(TransferTest, LateHandshakeAnswerKeepsOneReadOutstanding) {
     ASSERT_NO_FATAL_FAILURE(StartFailingCard([](cardsim::CardConfig& config) {
         config.readyDelayMs = 2000;  // 200 ms at the test time scale: many handshake passes
     }));
-    imagetool::ImageSpec spec;
-    spec.segments = {Segment(1, {0x42})};
-    const std::string image = WriteImage(spec);
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {Segment(1, {0x42})};
+    const std::string image = WriteImage(recipe);
     auto spy = std::make_shared<SpyPort>(OpenSlot0Port());
 
     EXPECT_EQ(DownloadImage(spy, &m_window, image, 0), 0);
@@ -187,7 +187,7 @@ TEST_F(TransferTest, PortGoneDuringHandshakeFailsTheUpgrade) {
     ASSERT_NO_FATAL_FAILURE(StartFailingCard([](cardsim::CardConfig& config) {
         config.readyDelayMs = 1000000;  // never ready
     }));
-    const std::string image = WriteImage(imagetool::ImageSpec{});
+    const std::string image = WriteImage(imagetool::ImageRecipe{});
     const platform::SerialPortHandle port = OpenSlot0Port();
     CloseOnStatus(port, "ReadFile over");
 
@@ -201,7 +201,7 @@ TEST_F(TransferTest, PortGoneDuringHandshakeFailsTheUpgrade) {
 TEST_F(TransferTest, CardUnpluggedDuringHandshakeFailsTheUpgrade) {
     ASSERT_NO_FATAL_FAILURE(
         StartFailingCard([](cardsim::CardConfig& config) { config.readyDelayMs = 1000000; }));
-    const std::string image = WriteImage(imagetool::ImageSpec{});
+    const std::string image = WriteImage(imagetool::ImageRecipe{});
     cardsim::SimulatedCard* card = m_card.get();
     m_window.SetOnEvent([card](const WindowEvent& event) {
         if (event.text == "ReadFile over") card->Unplug();
@@ -214,9 +214,9 @@ TEST_F(TransferTest, CardUnpluggedDuringHandshakeFailsTheUpgrade) {
 
 TEST_F(TransferTest, PortClosedBeforeDataWriteEndsQuietly) {
     ASSERT_NO_FATAL_FAILURE(StartFailingCard());
-    imagetool::ImageSpec spec;
-    spec.segments = {Segment(1, {0x42})};
-    const std::string image = WriteImage(spec);
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {Segment(1, {0x42})};
+    const std::string image = WriteImage(recipe);
     const platform::SerialPortHandle port = OpenSlot0Port();
     CloseOnStatus(port, "dl:WriteFile begin");
 
@@ -231,9 +231,9 @@ TEST_F(TransferTest, PortClosedBeforeDataWriteEndsQuietly) {
 TEST_F(TransferTest, AbortedReplyReadEndsQuietly) {
     ASSERT_NO_FATAL_FAILURE(StartFailingCard(
         [](cardsim::CardConfig& config) { config.replies.Set(1, Reply::Silent()); }));
-    imagetool::ImageSpec spec;
-    spec.segments = {Segment(1, {0x42})};
-    const std::string image = WriteImage(spec);
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {Segment(1, {0x42})};
+    const std::string image = WriteImage(recipe);
     const platform::SerialPortHandle port = OpenSlot0Port();
     CloseOnStatus(port, "dl:ReadFile return, 2, 0");
 
@@ -254,9 +254,9 @@ TEST_F(TransferTest, MissingImageEndsTheProcess) {
 }
 
 TEST_F(TransferTest, TruncatedImageEndsTheProcess) {
-    imagetool::ImageSpec spec;
-    spec.segments = {Segment(1, Pattern(0x300, 5))};
-    std::vector<uint8_t> bytes = imagetool::BuildImage(spec);
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {Segment(1, Pattern(0x300, 5))};
+    std::vector<uint8_t> bytes = imagetool::BuildImage(recipe);
     bytes.resize(0x200);
     const std::string image = m_dir.Write("datafile_s", bytes);
     EXPECT_EXIT(

@@ -21,7 +21,7 @@
 namespace {
 
 std::vector<uint8_t> SoundImage(uint16_t year = 2009, uint8_t month = 3, uint8_t day = 24) {
-    imagetool::ImageSpec layout;
+    imagetool::ImageRecipe layout;
     layout.year = year;
     layout.month = month;
     layout.day = day;
@@ -31,7 +31,7 @@ std::vector<uint8_t> SoundImage(uint16_t year = 2009, uint8_t month = 3, uint8_t
 }
 
 std::vector<uint8_t> WrongTypeImage() {
-    imagetool::ImageSpec layout;
+    imagetool::ImageRecipe layout;
     layout.segments.push_back({0, {1, 2, 3, 4}, 0x55});
     return imagetool::BuildImage(layout);
 }

@@ -48,10 +48,10 @@ class DownloadWorkerTest : public CardTest {
   protected:
     void SetUp() override {
         CardTest::SetUp();
-        imagetool::ImageSpec spec;
-        spec.segments = {Segment(1, Pattern(0x10, 1))};
+        imagetool::ImageRecipe recipe;
+        recipe.segments = {Segment(1, Pattern(0x10, 1))};
         m_job.hNotifyWnd = &m_window;
-        m_job.strImagePath = WriteImage(spec);
+        m_job.strImagePath = WriteImage(recipe);
     }
     void TearDown() override {
         // A worker still running is stopped the way the supervisor stops it.
@@ -197,7 +197,7 @@ TEST_F(DownloadWorkerTest, UsesTheJobAsItWasWhenStarted) {
         config.replies.Set(1, Reply::Code(card::DL_REPLY_ACK));
         config.replies.Set(2, Reply::Code(card::DL_REPLY_ERROR3));
     }));
-    imagetool::ImageSpec other;
+    imagetool::ImageRecipe other;
     other.segments = {Segment(1, Pattern(0x40000, 2))};  // two datagrams: would reach 0x03
     const std::string otherImage = WriteImage(other, "other");
     RecordingWindow otherWindow;

@@ -16,7 +16,7 @@ namespace {
 
 struct CreateOptions {
     std::string output;
-    ImageSpec spec;
+    ImageRecipe recipe;
     std::set<int> entries;
 };
 
@@ -29,7 +29,7 @@ bool ParseNumber(const std::string& text, unsigned long max, unsigned long& valu
     return errno == 0 && *end == '\0' && value <= max;
 }
 
-bool ParseDate(const std::string& text, ImageSpec& spec) {
+bool ParseDate(const std::string& text, ImageRecipe& recipe) {
     const size_t first = text.find('-');
     const size_t second = first == std::string::npos ? first : text.find('-', first + 1);
     if (second == std::string::npos) return false;
@@ -39,9 +39,9 @@ bool ParseDate(const std::string& text, ImageSpec& spec) {
         !ParseNumber(text.substr(second + 1), 0xFF, day)) {
         return false;
     }
-    spec.year = uint16_t(year);
-    spec.month = uint8_t(month);
-    spec.day = uint8_t(day);
+    recipe.year = uint16_t(year);
+    recipe.month = uint8_t(month);
+    recipe.day = uint8_t(day);
     return true;
 }
 
@@ -57,7 +57,7 @@ bool AddSegment(const std::string& text, CreateOptions& options) {
         std::fprintf(stderr, "kr9300e-image create: entry %lu given twice\n", entry);
         return false;
     }
-    SegmentSpec segment;
+    SegmentRecipe segment;
     segment.entry = int(entry);
     std::string error;
     if (!LoadFile(text.substr(equals + 1), segment.data, error)) {
@@ -68,7 +68,7 @@ bool AddSegment(const std::string& text, CreateOptions& options) {
         std::fprintf(stderr, "kr9300e-image create: segment %lu is too large\n", entry);
         return false;
     }
-    options.spec.segments.push_back(std::move(segment));
+    options.recipe.segments.push_back(std::move(segment));
     return true;
 }
 
@@ -77,7 +77,7 @@ bool ParseOption(const std::string& name, const std::string& value, CreateOption
     if (name == "-o" || name == "--output") {
         options.output = value;
     } else if (name == "--date") {
-        if (!ParseDate(value, options.spec)) {
+        if (!ParseDate(value, options.recipe)) {
             std::fprintf(stderr, "kr9300e-image create: --date wants YEAR-MONTH-DAY\n");
             return false;
         }
@@ -87,13 +87,13 @@ bool ParseOption(const std::string& name, const std::string& value, CreateOption
                          image::kVersionSize - 1);
             return false;
         }
-        options.spec.version = value;
+        options.recipe.version = value;
     } else if (name == "--kind") {
         if (!ParseNumber(value, 0xFF, number)) {
             std::fprintf(stderr, "kr9300e-image create: --kind wants 0 to 255\n");
             return false;
         }
-        options.spec.kind = uint8_t(number);
+        options.recipe.kind = uint8_t(number);
     } else if (name == "--segment") {
         return AddSegment(value, options);
     } else {
@@ -118,13 +118,13 @@ int RunCreate(int argc, char** argv) {
         std::fprintf(stderr, "kr9300e-image create: -o FILE is required\n");
         return kExitUsage;
     }
-    const std::vector<uint8_t> bytes = BuildImage(options.spec);
+    const std::vector<uint8_t> bytes = BuildImage(options.recipe);
     if (!WriteFile(options.output, bytes)) {
         std::fprintf(stderr, "kr9300e-image create: cannot write %s\n", options.output.c_str());
         return kExitRejected;
     }
     std::printf("wrote %s: %zu bytes, %zu segments, CRC 0x%04X\n", options.output.c_str(),
-                bytes.size(), options.spec.segments.size(),
+                bytes.size(), options.recipe.segments.size(),
                 image::ReadLe16(&bytes[bytes.size() - 2]));
     return kExitOk;
 }

@@ -19,16 +19,16 @@ void PutLe32(uint8_t* p, uint32_t value) {
     for (int k = 0; k < 4; ++k) p[k] = uint8_t(value >> (8 * k));
 }
 
-std::vector<uint8_t> BuildHeader(const ImageSpec& spec,
-                                 const std::map<int, const SegmentSpec*>& byEntry) {
+std::vector<uint8_t> BuildHeader(const ImageRecipe& recipe,
+                                 const std::map<int, const SegmentRecipe*>& byEntry) {
     std::vector<uint8_t> header(image::kHeaderSize, 0);
-    PutLe16(&header[image::kYearOffset], spec.year);
-    header[image::kMonthOffset] = spec.month;
-    header[image::kDayOffset] = spec.day;
+    PutLe16(&header[image::kYearOffset], recipe.year);
+    header[image::kMonthOffset] = recipe.month;
+    header[image::kDayOffset] = recipe.day;
     // The last of the 11 bytes stays 0: the text is NUL-terminated.
-    const size_t versionLength = std::min(spec.version.size(), image::kVersionSize - 1);
-    std::copy_n(spec.version.begin(), versionLength, header.begin() + image::kVersionOffset);
-    header[image::kKindOffset] = spec.kind;
+    const size_t versionLength = std::min(recipe.version.size(), image::kVersionSize - 1);
+    std::copy_n(recipe.version.begin(), versionLength, header.begin() + image::kVersionOffset);
+    header[image::kKindOffset] = recipe.kind;
     for (const auto& [entry, segment] : byEntry) {
         uint8_t* field = &header[image::kEntriesOffset + image::kEntrySize * size_t(entry)];
         field[image::kEntryPresentOffset] = segment->present;
@@ -41,13 +41,13 @@ std::vector<uint8_t> BuildHeader(const ImageSpec& spec,
 
 }  // namespace
 
-std::vector<uint8_t> BuildImage(const ImageSpec& spec) {
-    std::map<int, const SegmentSpec*> byEntry;  // entry order; a later spec replaces an earlier
-    for (const SegmentSpec& segment : spec.segments) {
+std::vector<uint8_t> BuildImage(const ImageRecipe& recipe) {
+    std::map<int, const SegmentRecipe*> byEntry;  // entry order; a later recipe replaces an earlier
+    for (const SegmentRecipe& segment : recipe.segments) {
         if (segment.entry >= 0 && segment.entry < image::kEntryCount)
             byEntry[segment.entry] = &segment;
     }
-    std::vector<uint8_t> bytes = BuildHeader(spec, byEntry);
+    std::vector<uint8_t> bytes = BuildHeader(recipe, byEntry);
     bytes.resize(bytes.size() + image::kHeaderGap, 0);
     for (const auto& [entry, segment] : byEntry) {
         if (segment->present != 1) continue;

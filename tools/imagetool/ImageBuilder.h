@@ -8,7 +8,7 @@
 
 namespace imagetool {
 
-struct SegmentSpec {
+struct SegmentRecipe {
     int entry = 0;              // 0 to 8
     std::vector<uint8_t> data;  // the segment's data
     int type = -1;              // record type byte; -1: the entry's expected type
@@ -16,17 +16,17 @@ struct SegmentSpec {
     int64_t length = -1;        // header `length`; -1: data.size()
 };
 
-struct ImageSpec {
+struct ImageRecipe {
     uint16_t year = 2009;
     uint8_t month = 3;
     uint8_t day = 24;
     std::string version = "1.01.03";  // at most 10 characters are stored
     uint8_t kind = 0;
-    std::vector<SegmentSpec> segments;  // any order; written in entry order
+    std::vector<SegmentRecipe> segments;  // any order; written in entry order
 };
 
 // The image file's bytes, CRC trailer included.
-std::vector<uint8_t> BuildImage(const ImageSpec& spec);
+std::vector<uint8_t> BuildImage(const ImageRecipe& recipe);
 
 // Recomputes the CRC trailer over everything before it (for hand-edited bytes).
 void FixCrcTrailer(std::vector<uint8_t>& image);
