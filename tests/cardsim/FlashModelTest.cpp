@@ -54,6 +54,25 @@ TEST(FlashModel, LaterWritesWinAndExtentsMerge) {
     EXPECT_EQ(extents[1].length, 1u);
 }
 
+TEST(FlashModel, WholePagesAndPartialOnesJoinIntoOneExtent) {
+    FlashModel flash;
+    const Bytes big = Pattern(3 * 4096, 5);  // the end of a page, two whole ones, most of one
+    Write(flash, 0x00460FC3, big);
+    Write(flash, 0x00460FC3 + 3 * 4096, Bytes(61, 0x11));  // adjacent, fills that page
+    Write(flash, 0x00463FC3 + 62, Bytes(3, 0x22));         // after a one-byte hole
+
+    const std::vector<cardsim::FlashExtent> extents = flash.Extents();
+    ASSERT_EQ(extents.size(), 2u);
+    EXPECT_EQ(extents[0].addr, 0x00460FC3u);
+    EXPECT_EQ(extents[0].length, 3u * 4096 + 61);
+    EXPECT_EQ(extents[1].addr, 0x00463FC3u + 62);
+    EXPECT_EQ(extents[1].length, 3u);
+    EXPECT_EQ(flash.ReadFlash(0x00460FC3, big.size()), big);
+    EXPECT_TRUE(flash.IsWritten(0x00460FC3, big.size() + 61));
+    EXPECT_FALSE(flash.IsWritten(0x00460FC3, big.size() + 62));
+    EXPECT_EQ(flash.ReadFlash(0x00463FC3 + 60, 4), (Bytes{0x11, 0xFF, 0x22, 0x22}));
+}
+
 TEST(FlashModel, StoresNothingBeyondTheAddressSpace) {
     FlashModel flash;
     Write(flash, 0xFFFFFFFE, Bytes{1, 2, 3, 4});

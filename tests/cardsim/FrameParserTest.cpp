@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ToolSide.h"
 #include "cardsim/FrameParser.h"
 #include "common/CardInterface.h"
@@ -76,6 +78,37 @@ TEST(FrameParser, StrayFlagsAndLeadingNoiseAreNotFrames) {
     EXPECT_EQ(parser.DroppedBytes(), 2u);
     // Two between the handshake bytes, one before the first frame, one between each two frames.
     EXPECT_EQ(parser.EmptyFrames(), 2u + std::size(kDatagrams));
+}
+
+// Large payloads dense with bytes that need stuffing, fed in pieces of every kind of size: runs
+// between escapes, escapes and the CRC fall across the ends of the pieces.
+TEST(FrameParser, ParsesLargeFramesFedInPiecesOfAnySize) {
+    std::vector<DatagramCase> datagrams;
+    Bytes stream;
+    for (uint32_t k = 0; k < 3; ++k) {
+        Bytes payload(0x8000 + k * 0x1001);
+        for (size_t i = 0; i < payload.size(); ++i) {
+            payload[i] = i % 5 == 0 ? (i % 2 == 0 ? card::kFrameFlag : card::kFrameEscape)
+                                    : uint8_t(i * 31 + k);
+        }
+        datagrams.push_back({"large", 0x02, 0x00460000 + k * 0x10000, 0x20700000, payload});
+        const Bytes frame = Frame(0x02, 0x00460000 + k * 0x10000, 0x20700000, payload);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    for (size_t piece : {size_t(1), size_t(2), size_t(7), size_t(4095), size_t(4096), size_t(65537),
+                         stream.size()}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        FrameParser parser;
+        std::vector<ParsedFrame> frames;
+        for (size_t at = 0; at < stream.size(); at += piece) {
+            const size_t count = std::min(piece, stream.size() - at);
+            for (ParsedFrame& frame : parser.Feed(stream.data() + at, count)) {
+                frames.push_back(std::move(frame));
+            }
+        }
+        ASSERT_EQ(frames.size(), datagrams.size());
+        for (size_t i = 0; i < frames.size(); ++i) ExpectDatagram(frames[i], datagrams[i]);
+    }
 }
 
 Bytes WithCorruptedPayload() {

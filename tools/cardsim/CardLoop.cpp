@@ -21,7 +21,8 @@ constexpr auto kSettle = std::chrono::milliseconds(5);
 constexpr auto kDrainPoll = std::chrono::milliseconds(1);
 // Bound for a call waiting on the card's thread; it answers within microseconds.
 constexpr auto kCardThreadBound = std::chrono::seconds(10);
-constexpr size_t kReadChunk = 64 * 1024;
+// The pty hands over a few KiB per read; a large buffer takes a backlog in one call.
+constexpr size_t kReadChunk = 256 * 1024;
 
 }  // namespace
 

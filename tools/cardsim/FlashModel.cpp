@@ -8,6 +8,7 @@ namespace cardsim {
 namespace {
 
 constexpr uint64_t kAddressSpace = 1ull << 32;
+constexpr uint32_t kWordBits = 64;  // bits of a written-mask word
 
 std::string Hex32(uint64_t value) {
     char text[16];
@@ -15,7 +16,45 @@ std::string Hex32(uint64_t value) {
     return text;
 }
 
+// The bits [from, to) of a word, 0 <= from < to <= kWordBits.
+uint64_t BitRange(uint32_t from, uint32_t to) {
+    const uint64_t below = to == kWordBits ? ~uint64_t(0) : (uint64_t(1) << to) - 1;
+    return below & ~((uint64_t(1) << from) - 1);
+}
+
+// Calls visit(word index, mask) for each word holding bits of [first, first + count).
+template <typename Visit>
+void ForEachWord(uint32_t first, uint32_t count, Visit visit) {
+    const uint32_t end = first + count;
+    for (uint32_t at = first; at < end;) {
+        const uint32_t bit = at % kWordBits;
+        const uint32_t upto = std::min<uint32_t>(kWordBits, bit + (end - at));
+        if (!visit(at / kWordBits, BitRange(bit, upto))) return;
+        at += upto - bit;
+    }
+}
+
 }  // namespace
+
+void FlashModel::Page::MarkWritten(uint32_t offset, uint32_t count) {
+    ForEachWord(offset, count, [&](uint32_t word, uint64_t mask) {
+        written[word] |= mask;
+        return true;
+    });
+}
+
+bool FlashModel::Page::AllWritten(uint32_t offset, uint32_t count) const {
+    bool all = true;
+    ForEachWord(offset, count, [&](uint32_t word, uint64_t mask) {
+        all = (written[word] & mask) == mask;
+        return all;
+    });
+    return all;
+}
+
+bool FlashModel::Page::Written(uint32_t offset) const {
+    return (written[offset / kWordBits] >> (offset % kWordBits) & 1) != 0;
+}
 
 void FlashModel::Write(uint8_t type, uint32_t loadAddr, uint32_t runAddr, const uint8_t* data,
                        size_t size) {
@@ -26,7 +65,7 @@ void FlashModel::Write(uint8_t type, uint32_t loadAddr, uint32_t runAddr, const 
         const uint32_t offset = uint32_t(addr & (kPageSize - 1));
         const uint32_t count = uint32_t(std::min<uint64_t>(kPageSize - offset, end - addr));
         std::memcpy(page.bytes + offset, data + (addr - loadAddr), count);
-        for (uint32_t i = offset; i < offset + count; ++i) page.written.set(i);
+        page.MarkWritten(offset, count);
         addr += count;
     }
 }
@@ -47,8 +86,13 @@ void FlashModel::ForEachPage(uint32_t addr, size_t len, Visit visit) const {
 std::vector<uint8_t> FlashModel::ReadFlash(uint32_t addr, size_t len) const {
     std::vector<uint8_t> out(len, kErased);
     ForEachPage(addr, len, [&](const Page* page, uint32_t offset, size_t into, uint32_t count) {
-        for (uint32_t i = 0; page && i < count; ++i) {
-            if (page->written.test(offset + i)) out[into + i] = page->bytes[offset + i];
+        if (!page) return;
+        if (page->AllWritten(offset, count)) {
+            std::memcpy(out.data() + into, page->bytes + offset, count);
+            return;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            if (page->Written(offset + i)) out[into + i] = page->bytes[offset + i];
         }
     });
     return out;
@@ -58,25 +102,28 @@ bool FlashModel::IsWritten(uint32_t addr, size_t len) const {
     if (uint64_t(addr) + len > kAddressSpace) return false;
     bool written = true;
     ForEachPage(addr, len, [&](const Page* page, uint32_t offset, size_t, uint32_t count) {
-        for (uint32_t i = 0; written && i < count; ++i) {
-            written = page && page->written.test(offset + i);
-        }
+        written = written && page && page->AllWritten(offset, count);
     });
     return written;
 }
 
 std::vector<FlashExtent> FlashModel::Extents() const {
     std::vector<FlashExtent> extents;
+    const auto add = [&extents](uint64_t addr, uint64_t length) {
+        if (!extents.empty() && extents.back().addr + extents.back().length == addr) {
+            extents.back().length += length;
+        } else {
+            extents.push_back(FlashExtent{uint32_t(addr), length});
+        }
+    };
     for (const auto& [number, page] : m_pages) {
         const uint64_t base = uint64_t(number) << kPageBits;
+        if (page.AllWritten(0, kPageSize)) {
+            add(base, kPageSize);
+            continue;
+        }
         for (uint32_t offset = 0; offset < kPageSize; ++offset) {
-            if (!page.written.test(offset)) continue;
-            const uint64_t addr = base + offset;
-            if (!extents.empty() && extents.back().addr + extents.back().length == addr) {
-                ++extents.back().length;
-            } else {
-                extents.push_back(FlashExtent{uint32_t(addr), 1});
-            }
+            if (page.Written(offset)) add(base + offset, 1);
         }
     }
     return extents;

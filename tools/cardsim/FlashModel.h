@@ -2,7 +2,6 @@
 // The card's flash: sparse, written at the load addresses of the datagrams the card accepts.
 // Bytes never written read as erased (0xFF).
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -47,8 +46,13 @@ class FlashModel {
     static constexpr uint32_t kPageBits = 12;
     static constexpr uint32_t kPageSize = 1u << kPageBits;
     struct Page {
+        Page() {}  // bytes are only ever read where written: no need to clear them
         uint8_t bytes[kPageSize];
-        std::bitset<kPageSize> written;
+        uint64_t written[kPageSize / 64] = {};  // a bit per byte
+
+        void MarkWritten(uint32_t offset, uint32_t count);
+        bool AllWritten(uint32_t offset, uint32_t count) const;
+        bool Written(uint32_t offset) const;
     };
     template <typename Visit>
     void ForEachPage(uint32_t addr, size_t len, Visit visit) const;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/CardInterface.h"
+
 namespace cardsim {
 
 enum class FrameStatus {
@@ -53,10 +55,23 @@ class FrameParser {
     size_t DroppedBytes() const { return m_droppedBytes; }  // bytes seen before any flag
 
   private:
+    size_t BodySize() const { return m_headerSize + m_rest.size(); }
+    void Unstuff(const uint8_t* at, const uint8_t* end);
+    void Append(const uint8_t* bytes, size_t count);
+    void FoldCrc();
     void CloseFrame(std::vector<ParsedFrame>& out);
+    void ClearBody();
 
     size_t m_maxBodySize;
-    std::vector<uint8_t> m_body;
+    // The unstuffed body: its header apart, so that the rest can become the payload as it
+    // stands (the CRC's two bytes are cut off its end).
+    uint8_t m_header[card::kDatagramHeaderSize] = {};
+    size_t m_headerSize = 0;
+    std::vector<uint8_t> m_rest;
+    size_t m_restHint = 0;  // the last datagram's size after its header, to reserve for the next
+    // The CRC runs over the body as it arrives, up to the last two bytes that may be the CRC.
+    uint16_t m_crc = 0;
+    size_t m_crcDone = 0;  // body bytes folded into m_crc
     bool m_inFrame = false;
     bool m_escaped = false;
     bool m_tooLong = false;

@@ -11,13 +11,17 @@ std::string Hex(unsigned value, int digits) {
     return text;
 }
 
+// Appended digit by digit: prepending to a temporary string makes GCC 12 at -O3 warn
+// falsely (-Wrestrict) from inside std::string.
 std::string Bytes(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return "no answer";
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
+    text.reserve(bytes.size() * 3);
     for (uint8_t byte : bytes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", byte);
-        text += (text.empty() ? "" : " ") + std::string(hex);
+        if (!text.empty()) text.push_back(' ');
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 0x0F]);
     }
     return text;
 }
