@@ -21,6 +21,9 @@ uint32_t ScaledMs(uint32_t ms);
 void SetTimeScale(double factor);
 double TimeScale();
 
+// A text as the trace output writes it: CR and LF as \r and \n, so each trace is one line.
+std::string EscapeForTrace(const std::string& text);
+
 // One line on the debugger's trace output (stderr on Linux), with a timestamp.
 void Trace(const std::string& line);
 

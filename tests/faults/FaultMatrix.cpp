@@ -1,4 +1,5 @@
 #include "FaultMatrix.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,19 +45,6 @@ constexpr char kUpgradingStep[] = "升级进行中...";
 constexpr char kForever[] = "86400000";        // the longest delay the demo takes: a day
 constexpr char kNoise[] = "bytes:FFFFFFFFFF";  // five bytes of line noise: byte 1 is 0xFF
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
 std::string Status(const std::string& text) {
     return "status: " + text + "\n";
 }
@@ -64,13 +52,13 @@ std::string Label(const std::string& text) {
     return rig::LabelTrace(IDC_MAIN_LABEL, text);
 }
 std::string Box(const std::string& captionAndIcon, const std::string& text) {
-    return "message box [" + captionAndIcon + "]: " + Escaped(text) + "\n";
+    return "message box [" + captionAndIcon + "]: " + platform::EscapeForTrace(text) + "\n";
 }
 std::string StandardBox(const std::string& text) {
     return Box(std::string(kDemoName) + ", warning", text);
 }
 std::string VersionLine(int number, const std::string& line, const std::string& after = "") {
-    return "version reply line " + std::to_string(number) + ": \"" + Escaped(line) + "\"" + after +
+    return "version reply line " + std::to_string(number) + ": \"" + platform::EscapeForTrace(line) + "\"" + after +
            "\n";
 }
 std::string Posted(const std::string& message) {

@@ -19,19 +19,6 @@ constexpr char kDirVariable[] = "DLV_SCENARIO_DIR";
 constexpr char kIdleStatus[] = "找到串口2:";
 constexpr uint32_t kIdlePassBoundMs = 20000;
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 void EndChild(bool passed, const std::string& why) {
@@ -167,11 +154,11 @@ void WaitForProcessEnd(uint32_t boundMs) {
 }
 
 std::string BoxTrace(const std::string& text) {
-    return "]: " + Escaped(text) + "\n";
+    return "]: " + platform::EscapeForTrace(text) + "\n";
 }
 
 std::string LabelTrace(int controlId, const std::string& text) {
-    return "label " + std::to_string(controlId) + ": " + Escaped(text) + "\n";
+    return "label " + std::to_string(controlId) + ": " + platform::EscapeForTrace(text) + "\n";
 }
 
 namespace {

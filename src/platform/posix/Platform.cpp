@@ -19,21 +19,20 @@ std::mutex g_traceMutex;
 std::mutex g_dataDirMutex;
 std::string g_dataDir;  // empty: the program's folder
 
-// Control characters would break the one-line-per-trace rule.
-std::string Escaped(const std::string& line) {
+thread_local uint64_t t_sleptMicroseconds = 0;  // this thread's time in Sleep
+
+}  // namespace
+
+std::string EscapeForTrace(const std::string& text) {
     std::string out;
-    out.reserve(line.size());
-    for (char c : line) {
+    out.reserve(text.size());
+    for (char c : text) {
         if (c == '\r') out += "\\r";
         else if (c == '\n') out += "\\n";
         else out += c;
     }
     return out;
 }
-
-thread_local uint64_t t_sleptMicroseconds = 0;  // this thread's time in Sleep
-
-}  // namespace
 
 void Sleep(uint32_t ms) {
     const auto start = std::chrono::steady_clock::now();
@@ -64,7 +63,7 @@ void Trace(const std::string& line) {
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03ld", local.tm_hour, local.tm_min,
                   local.tm_sec, now.tv_nsec / 1000000);
     std::lock_guard<std::mutex> lock(g_traceMutex);
-    std::fprintf(stderr, "%s %s\n", stamp, Escaped(line).c_str());
+    std::fprintf(stderr, "%s %s\n", stamp, EscapeForTrace(line).c_str());
 }
 
 void ExitProcess(int code) {
