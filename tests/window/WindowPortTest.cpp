@@ -20,21 +20,7 @@
 
 namespace {
 
-class WindowPortTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        EnsureApplication();
-        ResetWindowTestState();
-        window = std::make_unique<CDownLoad_VarroDlg>();
-        window->show();
-    }
-    void TearDown() override {
-        window.reset();
-        ResetWindowTestState();
-    }
-
-    std::unique_ptr<CDownLoad_VarroDlg> window;
-};
+using WindowPortTest = MainWindowTest;
 
 TEST_F(WindowPortTest, AnotherThreadsTextIsAppliedBeforeTheCallReturns) {
     std::atomic<bool> returned{false};

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "DownLoad_VarroDlg.h"
+
 class QApplication;
-class CDownLoad_VarroDlg;
 
 // Creates the application on first use (offscreen unless QT_QPA_PLATFORM says otherwise).
 QApplication& EnsureApplication();
@@ -55,6 +58,23 @@ class ModalAnswerer {
 // The state every window test starts from: the core's process-wide state, the window's own
 // flag, and no main window.
 void ResetWindowTestState();
+
+// A shown main window, made afresh for each test from the reset state.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        ResetWindowTestState();
+        window = std::make_unique<CDownLoad_VarroDlg>();
+        window->show();
+    }
+    void TearDown() override {
+        window.reset();
+        ResetWindowTestState();
+    }
+
+    std::unique_ptr<CDownLoad_VarroDlg> window;
+};
 
 // The texts a label shows, by control id.
 std::string ControlText(const CDownLoad_VarroDlg& dialog, int controlId);

@@ -18,23 +18,11 @@
 
 namespace {
 
-class WorkerMessagesTest : public ::testing::Test {
+class WorkerMessagesTest : public MainWindowTest {
   protected:
-    void SetUp() override {
-        EnsureApplication();
-        ResetWindowTestState();
-        window = std::make_unique<CDownLoad_VarroDlg>();
-        window->show();
-    }
-    void TearDown() override {
-        window.reset();
-        ResetWindowTestState();
-    }
     void Post(uint32_t message, intptr_t wParam, intptr_t lParam) {
         window->Port()->PostWorkerMessage(message, wParam, lParam);
     }
-
-    std::unique_ptr<CDownLoad_VarroDlg> window;
 };
 
 struct ProgressCase {
