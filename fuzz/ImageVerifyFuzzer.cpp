@@ -21,7 +21,7 @@
 #include "image/ImageFormat.h"
 #include "image/ImageVerify.h"
 #include "imagetool/ImageBuilder.h"
-#include "imagetool/ImageInspector.h"
+#include "imagetool/ImageReport.h"
 #include "link/Datagram.h"
 #include "support/ProcessState.h"
 #include "support/RecordingWindow.h"

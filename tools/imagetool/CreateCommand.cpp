@@ -9,7 +9,7 @@
 #include "ImageToolCommands.h"
 #include "image/ImageFormat.h"
 #include "imagetool/ImageBuilder.h"
-#include "imagetool/ImageInspector.h"
+#include "imagetool/ImageReport.h"
 
 namespace imagetool {
 namespace {

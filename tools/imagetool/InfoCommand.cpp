@@ -2,7 +2,7 @@
 #include <string>
 
 #include "ImageToolCommands.h"
-#include "imagetool/ImageInspector.h"
+#include "imagetool/ImageReport.h"
 
 namespace imagetool {
 

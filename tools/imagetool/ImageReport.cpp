@@ -1,4 +1,4 @@
-#include "imagetool/ImageInspector.h"
+#include "imagetool/ImageReport.h"
 
 #include <cstdarg>
 #include <cstdio>
