@@ -15,6 +15,7 @@
 #include "common/WorkerMessages.h"
 #include "control/Supervisor.h"
 #include "link/Slots.h"
+#include "platform/ForwardingSerialPort.h"
 #include "platform/Platform.h"
 #include "support/UpgradeRig.h"
 
@@ -34,26 +35,16 @@ constexpr uint32_t kNeverReadyMs = 3600 * 1000;
 // Ports of the card as the core opens them, with a trace line when one is closed: the only
 // way to see, from the child's output, that the supervisor closed slot 0's port before the
 // process ended.
-class CloseTracingPort : public platform::SerialPort {
+class CloseTracingPort : public platform::ForwardingSerialPort {
 public:
     CloseTracingPort(platform::SerialPortHandle port, std::string name)
-        : m_port(std::move(port)), m_name(std::move(name)) {}
-    platform::WriteResult Write(const uint8_t* data, size_t size) override {
-        return m_port->Write(data, size);
-    }
-    void StartRead(uint8_t* buffer, size_t size) override { m_port->StartRead(buffer, size); }
-    bool ReadPending() const override { return m_port->ReadPending(); }
-    platform::ReadResult TestRead() override { return m_port->TestRead(); }
-    platform::ReadResult WaitRead(uint32_t timeoutMs) override {
-        return m_port->WaitRead(timeoutMs);
-    }
+        : ForwardingSerialPort(std::move(port)), m_name(std::move(name)) {}
     void Close() override {
-        m_port->Close();
+        m_inner->Close();
         platform::Trace("closed port " + m_name);
     }
 
 private:
-    platform::SerialPortHandle m_port;
     std::string m_name;
 };
 
