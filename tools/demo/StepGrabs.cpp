@@ -72,7 +72,8 @@ void StepGrabs::Begin() {
     connect(&m_window, &CDownLoad_VarroDlg::stepChanged, this, &StepGrabs::OnStep);
     connect(&m_progressTimer, &QTimer::timeout, this, &StepGrabs::OnProgressTick);
     m_progressTimer.start(kProgressCheckMs);
-    QTimer::singleShot(0, this, [this] { Save(m_window.grab(), "start"); });
+    // Now, before the event loop runs: the first label from the supervisor is already queued.
+    Save(m_window.grab(), "start");
 }
 
 void StepGrabs::OnStep(const QString& step) {
