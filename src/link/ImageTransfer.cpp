@@ -39,7 +39,6 @@ constexpr char kErrorCaption[] = "ERROR";
 constexpr char kUnrecognisedReplyText[] =
     "向omap下载了一个数据包后，\r\n收到了omap的未认知上行应答消息！";
 constexpr char kDownloadErrorCaption[] = "下载错误";
-constexpr char kCompletedText[] = "固件升级完成.\r\n请重新插拔数据卡!";
 constexpr char kFinalErrorText[] = "下载有错误，请重新运行下载程序";
 
 using platform::ReadResult;
