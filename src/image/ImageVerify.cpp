@@ -12,8 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "common/ImageFormat.h"
 #include "common/MainWindow.h"
-#include "image/ImageFormat.h"
 #include "link/Datagram.h"
 #include "platform/Platform.h"
 

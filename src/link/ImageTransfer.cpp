@@ -11,10 +11,10 @@
 #include <new>
 
 #include "common/CardInterface.h"
+#include "common/ImageFormat.h"
 #include "common/MainWindow.h"
 #include "common/SharedState.h"
 #include "common/WorkerMessages.h"
-#include "image/ImageFormat.h"
 #include "link/Datagram.h"
 #include "link/Slots.h"
 #include "link/TransferSettings.h"
