@@ -87,6 +87,14 @@ TEST(HumanOutput, OnATerminalRedrawsOneProgressLineAndKeepsOtherLinesAboveIt) {
     EXPECT_THAT(out.Text(), testing::EndsWith("\r" + full + "\n12:34:56.789 done\n"));
 }
 
+TEST(HumanOutput, TheEndLeavesTheLastProgressLineStandingAndTheCursorOnANewLine) {
+    CapturedOutput out(true, 60);
+    HumanOutput human(out, TestStamp);
+    human.Progress(At(37));
+    human.End(130);
+    EXPECT_EQ(out.Text(), "\r" + cli::ProgressLine(At(37), 60) + "\n12:34:56.789 exit code 130\n");
+}
+
 TEST(HumanOutput, APromptTakesTheProgressLineOff) {
     CapturedOutput out(true, 60);
     HumanOutput human(out, TestStamp);

@@ -188,6 +188,14 @@ void HumanOutput::Summary(const std::vector<CardResult>& cards) {
     Write(table);
 }
 
-void HumanOutput::End(int exitCode) { Lines("exit code " + std::to_string(exitCode)); }
+void HumanOutput::End(int exitCode) {
+    {
+        // The last progress line stays as it was, and the terminal gets its line back.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_progressShown > 0) Write("\n");
+        m_progressShown = 0;
+    }
+    Lines("exit code " + std::to_string(exitCode));
+}
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "Progress.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -44,6 +45,11 @@ std::string Percent(int percent) {
 }
 
 }  // namespace
+
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 ProgressReport ProgressMeter::Update(int percent, int64_t sent, int64_t total, double now) {
     ProgressReport report{percent, sent, total, -1, -1};

@@ -15,6 +15,9 @@ struct ProgressReport {
     double secondsLeft = -1;     // -1 while unknown
 };
 
+// Seconds on a steady clock, for the meter and the timings of station mode.
+double SteadySeconds();
+
 // Turns reports into speed and time left. Times are seconds on any steady clock.
 class ProgressMeter {
   public:

@@ -1,9 +1,8 @@
 #include "Station.h"
 
-#include <chrono>
-
 #include "ChildProcess.h"
 #include "CliOptions.h"
+#include "Progress.h"
 #include "link/ImageTransfer.h"
 #include "platform/Platform.h"
 
@@ -12,11 +11,6 @@ namespace {
 
 constexpr uint32_t kRemovalPollMs = 500;
 constexpr char kInterruptedResult[] = "interrupted (Ctrl-C)";
-
-double Now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 std::string TextOf(const JsonFields& fields, const char* key) {
     const auto found = fields.find(key);
@@ -94,7 +88,7 @@ void Station::Forward(const std::string& line, CardResult& result, bool& sawCard
 bool Station::RunCard(int card, CardResult& result) {
     m_out.BeginCard(card);
     result.card = card;
-    const double start = Now();
+    const double start = SteadySeconds();
     ChildProcess child;
     std::string error;
     m_childRunning = true;
@@ -108,7 +102,7 @@ bool Station::RunCard(int card, CardResult& result) {
     for (std::string line; child.ReadLine(line);) Forward(line, result, sawCard);
     result.exitCode = child.Wait();
     m_childRunning = false;
-    result.seconds = Now() - start;
+    result.seconds = SteadySeconds() - start;
     result.completed = result.exitCode == 0 && IsCompletionText(result.result);
     if (result.exitCode == kExitInterrupted) {
         result.result = kInterruptedResult;
