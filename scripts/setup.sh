@@ -11,6 +11,7 @@ packages=(
   xvfb xauth
   clang-14 libclang-rt-14-dev
   desktop-file-utils udev
+  dpkg-dev lintian appstream librsvg2-bin
 )
 missing=()
 for p in "${packages[@]}"; do
