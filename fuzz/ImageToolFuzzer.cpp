@@ -81,7 +81,8 @@ std::vector<std::string> ReadArgs(fuzz::FuzzInput& input) {
 
 // Inside the scratch folder, by the path's own words (it holds no links).
 bool InScratch(const std::string& path) {
-    const fs::path relative = fs::path(path).lexically_normal().lexically_relative(Scratch().Path());
+    const fs::path relative =
+        fs::path(path).lexically_normal().lexically_relative(Scratch().Path());
     return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
 }
 
@@ -186,7 +187,8 @@ void RunAndCheckCreate(const std::vector<std::string>& args, fuzz::ToolCall call
         if (Look(file, 0xFFFFFFFF) != FileLook::Regular) {
             const Caught caught = RunTool(args);
             FUZZ_REQUIRE(caught.exitCode == 1);
-            RequireErrorLine(caught, "kr9300e-image create: segment " + std::to_string(entry) + ": ");
+            RequireErrorLine(caught,
+                             "kr9300e-image create: segment " + std::to_string(entry) + ": ");
             return;
         }
         call.recipe.segments.push_back({entry, ReadWhole(file)});
@@ -203,8 +205,8 @@ void RunAndCheckCreate(const std::vector<std::string>& args, fuzz::ToolCall call
     }
     FUZZ_REQUIRE(caught.exitCode == 0);
     FUZZ_REQUIRE(caught.err.empty());
-    FUZZ_REQUIRE(StartsWith(caught.out, "wrote " + call.output + ": " +
-                                            std::to_string(expected.size()) + " bytes, "));
+    FUZZ_REQUIRE(StartsWith(
+        caught.out, "wrote " + call.output + ": " + std::to_string(expected.size()) + " bytes, "));
     FUZZ_REQUIRE(Look(call.output, UINT64_MAX) == FileLook::Regular);
     FUZZ_REQUIRE(ReadWhole(call.output) == expected);
 }
@@ -245,8 +247,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Only create writes.
     std::error_code error;
-    const auto entries = std::distance(fs::directory_iterator(Scratch().Path(), error),
-                                       fs::directory_iterator());
+    const auto entries =
+        std::distance(fs::directory_iterator(Scratch().Path(), error), fs::directory_iterator());
     FUZZ_REQUIRE(!error && entries == 4 && fs::is_empty(Scratch().File("d"), error));
     return 0;
 }

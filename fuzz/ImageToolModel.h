@@ -66,7 +66,8 @@ inline bool ModelDate(const std::string& text, imagetool::ImageRecipe& recipe) {
         return false;
     }
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const uint64_t monthDays[13] = {0, 31, leap ? 29u : 28u, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const uint64_t monthDays[13] = {0,  31, leap ? 29u : 28u, 31, 30, 31, 30, 31, 31, 30, 31,
+                                    30, 31};
     if (year == 0 || month == 0 || day == 0 || day > monthDays[month]) return false;
     recipe.year = uint16_t(year);
     recipe.month = uint8_t(month);
@@ -90,8 +91,7 @@ inline bool ModelCreateOption(const std::string& name, const std::string& value,
         call.segmentFiles.emplace_back(int(entry), value.substr(equals + 1));
         return true;
     }
-    if (key != "--output" && key != "--date" && key != "--version" && key != "--kind")
-        return false;
+    if (key != "--output" && key != "--date" && key != "--version" && key != "--kind") return false;
     if (!given.insert(key).second) return false;
     if (key == "--output") {
         call.output = value;

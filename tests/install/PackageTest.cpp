@@ -29,8 +29,8 @@ class PackageTest : public testing::Test {
     static void SetUpTestSuite() {
         if (!HasProgram("dpkg-deb") || !HasProgram("dpkg-shlibdeps")) return;
         s_folder = std::make_unique<TempDir>();
-        s_build = RunProgram({DLV_CPACK_COMMAND, "--config", DLV_CPACK_CONFIG, "-B",
-                              s_folder->Path()});
+        s_build =
+            RunProgram({DLV_CPACK_COMMAND, "--config", DLV_CPACK_CONFIG, "-B", s_folder->Path()});
         for (const auto& entry : fs::directory_iterator(s_folder->Path())) {
             if (entry.path().extension() == ".deb") s_package = entry.path();
         }

@@ -109,7 +109,7 @@ bool CreateParser::Option(const std::string& name, const std::string& value) {
         return Fail(name + " given twice");
     if (key == "--output") {
         m_options.output = value;
-        return !value.empty() || Fail("-o wants a file name");
+        return !value.empty() || Fail(name + " wants a file name");
     }
     if (key == "--date") return Date(value);
     if (key == "--version") return Version(value);
@@ -124,7 +124,7 @@ bool CreateParser::Option(const std::string& name, const std::string& value) {
 
 // Every option is checked before any file is read. An exit code when the command ends here.
 std::optional<int> ParseCreateOptions(const std::vector<std::string>& args, const Console& console,
-                       CreateOptions& options) {
+                                      CreateOptions& options) {
     CreateParser parser(console, options);
     for (size_t i = 0; i < args.size(); i += 2) {
         if (args[i] == "--help" || args[i] == "-h") {
