@@ -33,6 +33,7 @@
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
 #include "platform/SerialPort.h"
+#include "platform/posix/PosixSerialPort.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 namespace platform {
 
@@ -54,10 +53,5 @@ public:
 };
 
 using SerialPortHandle = std::shared_ptr<SerialPort>;
-
-// The POSIX backend: opens a tty device path with O_NOCTTY, exclusively (TIOCEXCL), in raw
-// mode and with no baud rate set. Null when it cannot be opened; the trace output then says
-// why in words a user can act on.
-SerialPortHandle OpenSerialDevice(const std::string& devicePath);
 
 }  // namespace platform

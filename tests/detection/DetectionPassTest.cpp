@@ -19,6 +19,7 @@
 #include "link/TransferSettings.h"
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
+#include "platform/posix/PosixSerialPort.h"
 #include "support/UpgradeRig.h"
 
 namespace {

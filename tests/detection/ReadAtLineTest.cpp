@@ -11,6 +11,7 @@
 #include "control/CardDetection.h"
 #include "platform/Platform.h"
 #include "platform/SerialPort.h"
+#include "platform/posix/PosixSerialPort.h"
 #include "support/ProcessState.h"
 
 namespace {

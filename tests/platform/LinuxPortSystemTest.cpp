@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/FakeSysfs.h"
+#include "platform/PortHints.h"
 #include "platform/PtyPair.h"
 #include "platform/linux/LinuxPortSystem.h"
-#include "platform/posix/PosixSerialPort.h"
 #include "support/ProcessState.h"
 
 using platform::LinuxPortSystem;
@@ -23,7 +23,7 @@ class LinuxPortSystemTest : public testing::Test {
   protected:
     void SetUp() override {
         ResetProcessState();
-        platform::ForgetSerialOpenHints();
+        platform::ForgetOpenHints();
     }
     void TearDown() override { ResetProcessState(); }
 

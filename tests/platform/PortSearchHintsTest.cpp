@@ -22,10 +22,10 @@
 #include "common/CardInterface.h"
 #include "control/PortDiscovery.h"
 #include "platform/FakeSysfs.h"
+#include "platform/PortHints.h"
 #include "platform/PortSystem.h"
 #include "platform/PtyPair.h"
 #include "platform/linux/LinuxPortSystem.h"
-#include "platform/posix/PosixSerialPort.h"
 #include "support/ProcessState.h"
 
 namespace {
@@ -137,7 +137,7 @@ class PortSearchHintsTest : public testing::Test {
   protected:
     void SetUp() override {
         ResetProcessState();
-        platform::ForgetSerialOpenHints();
+        platform::ForgetOpenHints();
         sysfs.AddUsbSerial("ttyUSB0", "1-1", 0, std::string(card::kAtPortDescription), "KR9300E");
         sysfs.AddAcm("ttyACM0", "1-2", 0, std::string(card::kDownloadPortDescription), "KR9200");
         platform::SetPortSystem(&system);

@@ -15,6 +15,7 @@
 
 #include "platform/BackgroundCall.h"
 #include "platform/Platform.h"
+#include "platform/PortHints.h"
 #include "platform/PtyPair.h"
 #include "platform/SerialPort.h"
 #include "platform/posix/PosixSerialPort.h"
@@ -39,7 +40,7 @@ class SerialPortTest : public testing::Test {
   protected:
     void SetUp() override {
         ResetProcessState();
-        platform::ForgetSerialOpenHints();
+        platform::ForgetOpenHints();
     }
     void TearDown() override { ResetProcessState(); }
 
@@ -334,7 +335,7 @@ class SerialOpenDeathTest : public testing::Test {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         if (geteuid() != 0) GTEST_SKIP() << "needs root to drop to an unprivileged user";
         ResetProcessState();
-        platform::ForgetSerialOpenHints();
+        platform::ForgetOpenHints();
     }
     void TearDown() override { ResetProcessState(); }
 };

@@ -9,6 +9,7 @@
 #include "link/Slots.h"
 #include "platform/PtyPair.h"
 #include "platform/SerialPort.h"
+#include "platform/posix/PosixSerialPort.h"
 #include "support/ProcessState.h"
 
 using platform::ReadResult;

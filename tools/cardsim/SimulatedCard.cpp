@@ -2,6 +2,7 @@
 
 #include "cardsim/CardImpl.h"
 #include "cardsim/TrackedPort.h"
+#include "platform/posix/PosixSerialPort.h"
 
 namespace cardsim {
 
