@@ -228,15 +228,14 @@ using Frames = std::vector<std::vector<uint8_t>>;
 // chunks and a card that only counts, the link's own ceiling.
 bool MeasureStopAndWait(const Frames& frames, EchoMode mode, double& seconds) {
     cardsim::PtyPair pty;
-    std::string error;
-    if (!cardsim::OpenPtyPair(pty, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!pty.IsOpen()) {
+        std::fprintf(stderr, "%s\n", pty.Error().c_str());
         return false;
     }
-    const platform::SerialPortHandle port = platform::OpenSerialDevice(pty.slavePath);
+    const platform::SerialPortHandle port = platform::OpenSerialDevice(pty.SlavePath());
     if (!port) return false;
     std::atomic<bool> failed{false};
-    std::thread card(EchoCard, pty.master, frames.size(), mode, std::ref(failed));
+    std::thread card(EchoCard, pty.Master(), frames.size(), mode, std::ref(failed));
 
     uint8_t reply[30] = {};
     const Clock::time_point start = Clock::now();
@@ -250,7 +249,7 @@ bool MeasureStopAndWait(const Frames& frames, EchoMode mode, double& seconds) {
     seconds = Seconds(Clock::now() - start);
     card.join();
     port->Close();
-    cardsim::ClosePtyPair(pty);
+    pty.Close();
     return !failed;
 }
 

@@ -129,23 +129,22 @@ std::string ReadExactly(int fd, size_t count) {
 
 [[noreturn]] void RunAtExchange(const std::string& dataDir) {
     cardsim::PtyPair pty;
-    std::string error;
-    rig::Require(cardsim::OpenPtyPair(pty, error), error);
+    rig::Require(pty.IsOpen(), pty.Error());
     CardConfig unplugged;
     unplugged.initialMode = cardsim::CardMode::Unplugged;
     rig::UpgradeRig rig(dataDir, unplugged);
-    OnePortSystem ports(pty.slavePath);
+    OnePortSystem ports(pty.SlavePath());
     platform::SetPortSystem(&ports);
     StartDetection();
 
-    const std::string query = ReadExactly(pty.master, card::kHardwareVersionQueryLength);
+    const std::string query = ReadExactly(pty.Master(), card::kHardwareVersionQueryLength);
     rig::Require(query == std::string("\r\nAT^HVER=\r\n", 12), "query: " + query);
     const std::string reply = "\r\n^HVER:2.00.00\r\n\r\nOK\r\n";
-    rig::Require(write(pty.master, reply.data(), reply.size()) == ssize_t(reply.size()), "reply");
-    const std::string command = ReadExactly(pty.master, card::kDownloadModeCommandLength);
+    rig::Require(write(pty.Master(), reply.data(), reply.size()) == ssize_t(reply.size()), "reply");
+    const std::string command = ReadExactly(pty.Master(), card::kDownloadModeCommandLength);
     rig::Require(command == std::string("AT^DDLOAD=1\r\n", 13), "switch command: " + command);
     // The port is still listed: the next pass, after the pause, asks again.
-    const std::string again = ReadExactly(pty.master, card::kHardwareVersionQueryLength);
+    const std::string again = ReadExactly(pty.Master(), card::kHardwareVersionQueryLength);
     rig::Require(again == query, "the next pass does not ask again: " + again);
     rig::Require(g_nUpgradeState.load() == kUpgradeSwitched, "upgrade state is not 2");
     rig::EndChild(true, "AT exchange");

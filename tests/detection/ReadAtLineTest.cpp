@@ -24,20 +24,19 @@ protected:
     void SetUp() override {
         ResetProcessState();
         platform::SetTimeScale(0.01);  // the silence bound passes in about 50 ms
-        std::string error;
-        ASSERT_TRUE(cardsim::OpenPtyPair(m_pty, error)) << error;
-        m_port = platform::OpenSerialDevice(m_pty.slavePath);
+        ASSERT_TRUE(m_pty.IsOpen()) << m_pty.Error();
+        m_port = platform::OpenSerialDevice(m_pty.SlavePath());
         ASSERT_TRUE(m_port);
         std::memset(m_out, kCanary, sizeof m_out);
     }
     void TearDown() override {
         if (m_port) m_port->Close();
-        cardsim::ClosePtyPair(m_pty);
+        m_pty.Close();
         ResetProcessState();
     }
 
     void CardSends(const std::string& bytes) {
-        ASSERT_EQ(write(m_pty.master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        ASSERT_EQ(write(m_pty.Master(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
     int Read(int size = AT_LINE_SIZE) { return ReadAtLine(*m_port, m_out, size); }
     std::string Out() const { return std::string(m_out, strnlen(m_out, sizeof m_out)); }
@@ -106,7 +105,7 @@ TEST_F(ReadAtLineTest, NeverWritesBeyondASmallerBuffer) {
 
 TEST_F(ReadAtLineTest, PortThatGoesAwayMidLineEndsTheRead) {
     CardSends("\r\n^HV");
-    cardsim::ClosePtyPair(m_pty);
+    m_pty.Close();
     EXPECT_EQ(Read(), kAtLinePortLost);
     // Whatever had arrived before the port went is kept, NUL-terminated.
     EXPECT_EQ(std::string("\r\n^HV").rfind(Out(), 0), 0u) << Out();

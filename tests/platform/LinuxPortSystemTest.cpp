@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cardsim/PtyPair.h"
 #include "platform/FakeSysfs.h"
 #include "platform/PortHints.h"
-#include "platform/PtyPair.h"
 #include "platform/linux/LinuxPortSystem.h"
 #include "support/ProcessState.h"
 
@@ -12,6 +12,8 @@ using platform::LinuxPortSystem;
 using platform::PortInfo;
 
 namespace {
+
+using cardsim::PtyPair;
 
 std::vector<std::string> Names(const std::vector<PortInfo>& ports) {
     std::vector<std::string> names;

@@ -13,10 +13,10 @@
 #include <chrono>
 #include <thread>
 
+#include "cardsim/PtyPair.h"
 #include "platform/BackgroundCall.h"
 #include "platform/Platform.h"
 #include "platform/PortHints.h"
-#include "platform/PtyPair.h"
 #include "platform/SerialPort.h"
 #include "platform/posix/PosixSerialPort.h"
 #include "support/ProcessState.h"
@@ -30,6 +30,15 @@ using testing::HasSubstr;
 using testing::Not;
 
 namespace {
+
+using cardsim::PtyPair;
+
+// All 256 byte values, in order.
+std::vector<uint8_t> AllByteValues() {
+    std::vector<uint8_t> bytes(256);
+    for (int i = 0; i < 256; ++i) bytes[size_t(i)] = uint8_t(i);
+    return bytes;
+}
 
 // A bound that only a broken port reaches; reads that should complete finish long before.
 constexpr uint32_t kSafetyBoundMs = 20000;
@@ -45,6 +54,7 @@ class SerialPortTest : public testing::Test {
     void TearDown() override { ResetProcessState(); }
 
     SerialPortHandle OpenTool(PtyPair& pair) {
+        EXPECT_TRUE(pair.IsOpen()) << pair.Error();
         SerialPortHandle port = platform::OpenSerialDevice(pair.SlavePath());
         EXPECT_NE(port, nullptr) << pair.SlavePath();
         return port;
@@ -242,7 +252,7 @@ TEST_F(SerialPortTest, PortWhoseDeviceWentAwayReportsInvalidHandleAndFailedReads
     {
         BackgroundCall reader([&] { waited = port->WaitRead(kSafetyBoundMs); });
         reader.WaitUntilBlocked();
-        pty.CloseMaster();
+        pty.Close();
     }
     EXPECT_EQ(waited.state, ReadState::Failed);
 

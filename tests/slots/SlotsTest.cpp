@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
+#include "cardsim/PtyPair.h"
 #include "link/Slots.h"
-#include "platform/PtyPair.h"
 #include "platform/SerialPort.h"
 #include "platform/posix/PosixSerialPort.h"
 #include "support/ProcessState.h"
@@ -17,6 +17,8 @@ using platform::ReadState;
 using platform::SerialPortHandle;
 
 namespace {
+
+using cardsim::PtyPair;
 
 // A read bound that only a wake-up ends within a test run.
 constexpr uint32_t kNeverMs = 600000;

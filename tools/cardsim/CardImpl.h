@@ -37,7 +37,7 @@ struct SimPort {
     std::string description;
     bool openable = true;
     bool listAfterCard = false;
-    PtyPair pty;
+    PtyPair pty;  // opened with the port
     bool broken = false;   // the master failed; no longer polled
     bool leaving = false;  // a disconnect is under way; input is dropped
     std::shared_ptr<std::atomic<int>> toolHandles = std::make_shared<std::atomic<int>>(0);

@@ -50,7 +50,7 @@ bool SimulatedCard::Impl::Start() {
     }
     ok = ok && Plug(config.initialMode);
     if (!ok) {
-        for (auto& port : m_ports) ClosePtyPair(port->pty);
+        for (auto& port : m_ports) port->pty.Close();
         m_ports.clear();
         close(m_wake[0]);
         close(m_wake[1]);
@@ -72,7 +72,7 @@ void SimulatedCard::Impl::Stop() {
     Wake();
     m_thread.join();
     std::lock_guard<std::mutex> lock(mutex);
-    for (auto& port : m_ports) ClosePtyPair(port->pty);
+    for (auto& port : m_ports) port->pty.Close();
     m_ports.clear();
     m_actions.clear();
     close(m_wake[0]);
@@ -142,7 +142,7 @@ void SimulatedCard::Impl::PollOnce(std::unique_lock<std::mutex>& lock) {
     for (const auto& port : m_ports) {
         if (port->broken) continue;
         const short events = short(POLLIN | (port->pendingOut.empty() ? 0 : POLLOUT));
-        fds.push_back({port->pty.master, events, 0});
+        fds.push_back({port->pty.Master(), events, 0});
         ids.push_back(port->id);
     }
     const int timeout = PollTimeoutMs();
@@ -168,7 +168,7 @@ void SimulatedCard::Impl::PollOnce(std::unique_lock<std::mutex>& lock) {
 void SimulatedCard::Impl::ReadFrom(uint64_t id) {
     m_readBuffer.resize(kReadChunk);
     for (SimPort* port = FindPort(id); port; port = FindPort(id)) {
-        const ssize_t count = read(port->pty.master, m_readBuffer.data(), m_readBuffer.size());
+        const ssize_t count = read(port->pty.Master(), m_readBuffer.data(), m_readBuffer.size());
         if (count > 0) {
             if (!HandleInput(*port, m_readBuffer.data(), size_t(count))) return;
             continue;
@@ -184,7 +184,7 @@ void SimulatedCard::Impl::ReadFrom(uint64_t id) {
 void SimulatedCard::Impl::FlushOut(SimPort& port) {
     while (!port.pendingOut.empty()) {
         const ssize_t count =
-            write(port.pty.master, port.pendingOut.data(), port.pendingOut.size());
+            write(port.pty.Master(), port.pendingOut.data(), port.pendingOut.size());
         if (count <= 0) return;  // full: poll says when it takes more
         port.pendingOut.erase(port.pendingOut.begin(), port.pendingOut.begin() + count);
         port.lastWrite = Clock::now();
@@ -214,7 +214,7 @@ void SimulatedCard::Impl::DisconnectWhenRead(uint64_t id, Clock::time_point give
     if (!port) return;
     const Clock::time_point now = Clock::now();
     const bool read = port->pendingOut.empty() && now - port->lastWrite >= kSettle &&
-                      UnreadBySlave(port->pty) == 0;
+                      port->pty.UnreadBySlave() == 0;
     if (!read && now < giveUpAt) {
         Schedule(now + kDrainPoll, [this, id, giveUpAt] { DisconnectWhenRead(id, giveUpAt); });
         return;
@@ -227,7 +227,8 @@ void SimulatedCard::Impl::DisconnectWhenRead(uint64_t id, Clock::time_point give
 bool SimulatedCard::Impl::AddPort(PortRole role, const std::string& name,
                                   const std::string& description) {
     auto port = std::make_unique<SimPort>();
-    if (!OpenPtyPair(port->pty, lastError)) {
+    if (!port->pty.IsOpen()) {
+        lastError = port->pty.Error();
         platform::Trace("cardsim: " + lastError);
         return false;
     }
@@ -243,7 +244,7 @@ void SimulatedCard::Impl::RemovePort(uint64_t id) {
     const auto found = std::find_if(m_ports.begin(), m_ports.end(),
                                     [id](const auto& port) { return port->id == id; });
     if (found == m_ports.end()) return;
-    ClosePtyPair((*found)->pty);
+    (*found)->pty.Close();
     m_ports.erase(found);
 }
 
@@ -304,7 +305,7 @@ std::vector<platform::PortInfo> SimulatedCard::Impl::ListPorts() const {
         for (const auto& port : m_ports) {
             const bool isCard = port->role != PortRole::Decoy;
             if (isCard != card || (!card && port->listAfterCard != afterCard)) continue;
-            list.push_back({port->name, port->description, port->pty.slavePath});
+            list.push_back({port->name, port->description, port->pty.SlavePath()});
         }
     };
     add(false, false);

@@ -46,8 +46,8 @@ platform::SerialPortHandle SimulatedCard::OpenPort(const std::string& name) {
         ++m_impl->downloadOpensRefused;
         return nullptr;
     }
-    if (*port->toolHandles == 0) PrepareFreshOpen(port->pty);
-    const std::string path = port->pty.slavePath;
+    if (*port->toolHandles == 0) port->pty.PrepareFreshOpen();
+    const std::string path = port->pty.SlavePath();
     const PortRole role = port->role;
     std::shared_ptr<std::atomic<int>> handles = port->toolHandles;
     lock.unlock();
@@ -85,13 +85,13 @@ CardMode SimulatedCard::Mode() const {
 std::string SimulatedCard::AtPortPath() const {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     const SimPort* port = m_impl->CardPort(PortRole::At);
-    return port ? port->pty.slavePath : std::string();
+    return port ? port->pty.SlavePath() : std::string();
 }
 
 std::string SimulatedCard::DownloadPortPath() const {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     const SimPort* port = m_impl->CardPort(PortRole::Download);
-    return port ? port->pty.slavePath : std::string();
+    return port ? port->pty.SlavePath() : std::string();
 }
 
 Transcript SimulatedCard::GetTranscript() const {
