@@ -243,8 +243,8 @@ bool MeasureStopAndWait(const Frames& frames, EchoMode mode, double& seconds) {
         if (port->Write(frames[i].data(), frames[i].size()) != platform::WriteResult::Done) {
             failed = true;
         }
-        port->StartRead(reply, card::kReplySize);
-        if (port->WaitRead(kReplyBoundMs).count != card::kReplySize) failed = true;
+        port->StartRead(reply, card::kReplySize, kReplyBoundMs);
+        if (port->WaitRead().count != card::kReplySize) failed = true;
     }
     seconds = Seconds(Clock::now() - start);
     card.join();

@@ -222,8 +222,8 @@ TEST_F(DownloadPortTest, DisconnectsInsteadOfAnswering) {
     const Bytes frame = DataFrame(1);
     ASSERT_TRUE(WriteBytes(*port, frame));
     Bytes reply(card::kReplySize);
-    port->StartRead(reply.data(), reply.size());
-    const platform::ReadResult result = port->WaitRead(5000);
+    port->StartRead(reply.data(), reply.size(), 5000);
+    const platform::ReadResult result = port->WaitRead();
     EXPECT_EQ(result.state, platform::ReadState::Failed);
     EXPECT_EQ(result.count, 0u);
     EXPECT_EQ(card.Mode(), CardMode::Unplugged);

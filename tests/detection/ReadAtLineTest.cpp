@@ -71,6 +71,9 @@ TEST_P(ReadAtLineCases, ReturnsTheLineOrWhyThereIsNone) {
     EXPECT_EQ(Read(), c.result);
     EXPECT_EQ(Out(), c.line);
     EXPECT_TRUE(CanariesFrom(AT_LINE_SIZE)) << "wrote past the 30-byte buffer";
+    // The caller's port stays open, with no read left outstanding.
+    EXPECT_FALSE(m_port->ReadPending());
+    EXPECT_EQ(m_port->Write(nullptr, 0), platform::WriteResult::Done);
 }
 
 const std::string kLine29 = "\r\n^HVER:" + std::string(19, '7') + "\r\n";  // LF at index 28

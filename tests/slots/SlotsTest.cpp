@@ -20,8 +20,6 @@ namespace {
 
 using cardsim::PtyPair;
 
-// A read bound that only a wake-up ends within a test run.
-constexpr uint32_t kNeverMs = 600000;
 constexpr uint32_t kJoinBoundMs = 20000;
 
 void ExpectSlotEmpty(int slot) {
@@ -43,9 +41,9 @@ class SlotsTest : public testing::Test {
     void FillSlot(int slot) {
         port = platform::OpenSerialDevice(pty.SlavePath());
         ASSERT_NE(port, nullptr);
-        port->StartRead(reply, sizeof reply);
+        port->StartRead(reply, sizeof reply, platform::kNoReadBound);
         worker = WorkerThread::Start([this] {
-            readResult = port->WaitRead(kNeverMs);
+            readResult = port->WaitRead();
             readState.store(readResult.state);
             return 0u;
         });

@@ -7,9 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -135,10 +137,11 @@ class PosixSerialPort final : public SerialPort {
           m_gate([this] { ReleaseFds(); }) {}
 
     WriteResult Write(const uint8_t* data, size_t size) override;
-    void StartRead(uint8_t* buffer, size_t size) override;
+    void StartRead(uint8_t* buffer, size_t size, uint32_t boundMs) override;
     bool ReadPending() const override { return m_readPending.load(); }
     ReadResult TestRead() override;
-    ReadResult WaitRead(uint32_t timeoutMs) override;
+    ReadResult WaitRead() override;
+    ReadResult CancelRead() override;
     void Close() override;
 
   private:
@@ -149,12 +152,15 @@ class PosixSerialPort final : public SerialPort {
     enum class Wait { Ready, Interrupted, TimedOut, Closed, HungUp, Failed };
     enum class Drain { Pending, Complete, Gone };
 
+    using Clock = std::chrono::steady_clock;
+
     void ReleaseFds();
     Wait PollFor(short events, int timeoutMs);
     WriteResult WaitWritable();
     Drain DrainInput();
     ReadResult Finish(ReadState state);
-    ReadResult AfterDrain(Drain drain);
+    ReadResult Settle();
+    int PollBoundMs() const;
 
     const std::string m_path;
     const int m_fd;
@@ -167,6 +173,8 @@ class PosixSerialPort final : public SerialPort {
     uint8_t* m_readBuffer = nullptr;
     size_t m_readSize = 0;
     size_t m_readCount = 0;
+    bool m_readBounded = false;
+    Clock::time_point m_readDeadline;
 };
 
 void PosixSerialPort::ReleaseFds() {
@@ -237,12 +245,14 @@ WriteResult PosixSerialPort::Write(const uint8_t* data, size_t size) {
     return WriteResult::Done;
 }
 
-void PosixSerialPort::StartRead(uint8_t* buffer, size_t size) {
+void PosixSerialPort::StartRead(uint8_t* buffer, size_t size, uint32_t boundMs) {
     std::lock_guard<std::mutex> lock(m_readMutex);
     if (m_readPending.load() || (buffer == nullptr && size > 0)) return;
     m_readBuffer = buffer;
     m_readSize = size;
     m_readCount = 0;
+    m_readBounded = boundMs != kNoReadBound;
+    if (m_readBounded) m_readDeadline = Clock::now() + std::chrono::milliseconds(boundMs);
     m_readPending.store(true);
 }
 
@@ -267,10 +277,21 @@ ReadResult PosixSerialPort::Finish(ReadState state) {
     return ReadResult{state, m_readCount};
 }
 
-ReadResult PosixSerialPort::AfterDrain(Drain drain) {
+// The outstanding read with what the port holds now: its completion, or Pending.
+ReadResult PosixSerialPort::Settle() {
+    const Drain drain = DrainInput();
     if (drain == Drain::Complete) return Finish(ReadState::Done);
     if (drain == Drain::Gone) return Finish(ReadState::Failed);
-    return ReadResult{ReadState::Pending, m_readCount};
+    if (m_readBounded && Clock::now() >= m_readDeadline) return Finish(ReadState::Done);
+    return ReadResult{ReadState::Pending, 0};
+}
+
+// Until the read's bound, rounded up so that the last wait does not spin with a zero bound.
+int PosixSerialPort::PollBoundMs() const {
+    if (!m_readBounded) return -1;
+    const auto left = m_readDeadline - Clock::now();
+    const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return int(std::clamp<decltype(leftMs)>(leftMs, 0, INT_MAX));
 }
 
 ReadResult PosixSerialPort::TestRead() {
@@ -278,40 +299,43 @@ ReadResult PosixSerialPort::TestRead() {
     if (!m_readPending.load()) return ReadResult{ReadState::Failed, 0};
     Use use(m_gate);
     if (!use) return Finish(ReadState::Aborted);
-    return AfterDrain(DrainInput());
+    return Settle();
 }
 
-ReadResult PosixSerialPort::WaitRead(uint32_t timeoutMs) {
-    using Clock = std::chrono::steady_clock;
+ReadResult PosixSerialPort::WaitRead() {
     std::lock_guard<std::mutex> lock(m_readMutex);
     if (!m_readPending.load()) return ReadResult{ReadState::Failed, 0};
     Use use(m_gate);
     if (!use) return Finish(ReadState::Aborted);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (m_gate.IsClosed()) return Finish(ReadState::Aborted);
-        const ReadResult drained = AfterDrain(DrainInput());
-        if (drained.state != ReadState::Pending) return drained;
-        const auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero()) return Finish(ReadState::Done);
-        // Rounded up, so that the last wait does not spin with a zero bound.
-        const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        switch (PollFor(POLLIN, int(leftMs))) {
+        const ReadResult settled = Settle();
+        if (settled.state != ReadState::Pending) return settled;
+        switch (PollFor(POLLIN, PollBoundMs())) {
             case Wait::Ready:
             case Wait::Interrupted:
             case Wait::TimedOut:
                 continue;
             case Wait::Closed:
                 return Finish(ReadState::Aborted);
-            case Wait::HungUp: {
+            case Wait::HungUp:
                 // Bytes that came before the hang-up still count.
-                const ReadResult last = AfterDrain(DrainInput());
-                return last.state == ReadState::Pending ? Finish(ReadState::Failed) : last;
-            }
+                return Finish(DrainInput() == Drain::Complete ? ReadState::Done
+                                                              : ReadState::Failed);
             case Wait::Failed:
                 return Finish(ReadState::Failed);
         }
     }
+}
+
+ReadResult PosixSerialPort::CancelRead() {
+    std::lock_guard<std::mutex> lock(m_readMutex);
+    if (!m_readPending.load()) return ReadResult{ReadState::Failed, 0};
+    Use use(m_gate);
+    if (!use) return Finish(ReadState::Aborted);
+    // What has arrived is delivered, as an overlapped read that is cancelled delivers it.
+    const ReadResult settled = Settle();
+    return settled.state == ReadState::Pending ? Finish(ReadState::Aborted) : settled;
 }
 
 // ---- Opening ----
