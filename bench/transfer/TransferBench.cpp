@@ -158,7 +158,7 @@ class BenchWindow : public WindowPort {
         ack.accepted = false;
         config.replies.SetDefault(ack);
     }
-    cardsim::SimulatedCard card(config);
+    cardsim::SimulatedCard card(config, cardsim::Link::Pty);
     if (!card.Start()) std::_Exit(2);
     platform::SetPortSystem(&card);
     BenchWindow window(reportFd, card, data, flash);

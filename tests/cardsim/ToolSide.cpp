@@ -3,6 +3,10 @@
 #include "common/CardInterface.h"
 #include "link/Datagram.h"
 
+std::string LinkName(const testing::TestParamInfo<cardsim::Link>& info) {
+    return info.param == cardsim::Link::Pty ? "Pty" : "InProcess";
+}
+
 Bytes ToBytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
