@@ -1,6 +1,7 @@
 #include "cardsim/MemoryPort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -28,6 +29,8 @@ struct MemoryPort::Link {
 
 namespace {
 
+std::atomic<size_t> g_portsAlive{0};
+
 // Runs after the lock is let go: the callback may take locks of its own.
 void Notify(const std::function<void()>& notify) {
     if (notify) notify();
@@ -40,11 +43,18 @@ MemoryPortPair MakeMemoryPortPair() {
     return {std::make_shared<MemoryPort>(link, 0), std::make_shared<MemoryPort>(link, 1)};
 }
 
+size_t MemoryPortsAlive() {
+    return g_portsAlive.load();
+}
+
 MemoryPort::MemoryPort(std::shared_ptr<Link> link, int side)
-    : m_link(std::move(link)), m_side(side) {}
+    : m_link(std::move(link)), m_side(side) {
+    ++g_portsAlive;
+}
 
 MemoryPort::~MemoryPort() {
     Close();
+    --g_portsAlive;
 }
 
 bool MemoryPort::PeerGone() const {

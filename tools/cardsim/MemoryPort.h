@@ -73,4 +73,7 @@ struct MemoryPortPair {
 // A fresh pair, both ends open.
 MemoryPortPair MakeMemoryPortPair();
 
+// How many memory port ends exist now: what a soak checks, as it counts descriptors for ptys.
+size_t MemoryPortsAlive();
+
 }  // namespace cardsim
