@@ -118,7 +118,8 @@ TEST_F(MemoryPortTest, CancelSaysWhatTheReadDelivered) {
 TEST_F(MemoryPortTest, CloseFromAnotherThreadAbortsAnUnboundedWait) {
     uint8_t reply[5] = {};
     tool.StartRead(reply, sizeof reply, kNoReadBound);
-    std::future<ReadResult> waited = std::async(std::launch::async, [&] { return tool.WaitRead(); });
+    std::future<ReadResult> waited =
+        std::async(std::launch::async, [&] { return tool.WaitRead(); });
     ASSERT_TRUE(tool.WaitUntilReadBlocks());
     tool.Close();
     ASSERT_EQ(waited.wait_for(std::chrono::seconds(20)), std::future_status::ready);
@@ -134,7 +135,8 @@ TEST_F(MemoryPortTest, TheOtherEndSeesAClosedEndAsTheDeviceGone) {
     ASSERT_TRUE(WriteAll(device, {0x00, 0x81}));
     uint8_t reply[5] = {};
     tool.StartRead(reply, sizeof reply, kNoReadBound);
-    std::future<ReadResult> waited = std::async(std::launch::async, [&] { return tool.WaitRead(); });
+    std::future<ReadResult> waited =
+        std::async(std::launch::async, [&] { return tool.WaitRead(); });
     ASSERT_TRUE(tool.WaitUntilReadBlocks());
     device.Close();
     ASSERT_EQ(waited.wait_for(std::chrono::seconds(20)), std::future_status::ready);

@@ -30,7 +30,7 @@ std::string LinkName(Link link) {
 }
 
 class ReadAtLineFixture : public testing::Test {
-protected:
+  protected:
     void Open(Link link) {
         ResetProcessState();
         platform::SetTimeScale(0.01);  // the silence bound passes in about 50 ms
@@ -80,7 +80,7 @@ protected:
 };
 
 class ReadAtLineTest : public ReadAtLineFixture, public testing::WithParamInterface<Link> {
-protected:
+  protected:
     void SetUp() override { Open(GetParam()); }
 };
 
@@ -97,7 +97,7 @@ void PrintTo(const LineCase& c, std::ostream* os) {
 
 class ReadAtLineCases : public ReadAtLineFixture,
                         public testing::WithParamInterface<std::tuple<Link, LineCase>> {
-protected:
+  protected:
     void SetUp() override { Open(std::get<0>(GetParam())); }
 };
 
@@ -125,12 +125,13 @@ const LineCase kLineCases[] = {
     {"LineThatNeverCompletes", "\r\n^HVER:2.0", kAtLineSilent, "\r\n^HVER:2.0"},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ReadAtLineCases,
-    testing::Combine(testing::Values(Link::InProcess, Link::Pty), testing::ValuesIn(kLineCases)),
-    [](const testing::TestParamInfo<std::tuple<Link, LineCase>>& info) {
-        return LinkName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Lines, ReadAtLineCases,
+                         testing::Combine(testing::Values(Link::InProcess, Link::Pty),
+                                          testing::ValuesIn(kLineCases)),
+                         [](const testing::TestParamInfo<std::tuple<Link, LineCase>>& info) {
+                             return LinkName(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST_P(ReadAtLineTest, KeepsNothingBetweenLines) {
     CardSends("\r\n^HVER:2.10.00\r\n\r\nOK\r\n");

@@ -98,14 +98,14 @@ class MemoryEnd final : public CardEnd {
     const std::string m_path;
     const std::shared_ptr<Signal> m_signal;
     MemoryDevice m_device;
-    mutable std::mutex m_mutex;  // m_ends: the tool opens from its own threads
-    std::deque<std::shared_ptr<MemoryPort>> m_ends;  // the card's ends of the opens, oldest first
+    // The card's ends of the tool's opens, oldest first; the tool opens from its own threads.
+    mutable std::mutex m_mutex;
+    std::deque<std::shared_ptr<MemoryPort>> m_ends;
 };
 
 class MemoryLink final : public CardLink {
   public:
-    std::shared_ptr<CardEnd> NewEnd(uint64_t id, const std::string& name,
-                                    std::string&) override {
+    std::shared_ptr<CardEnd> NewEnd(uint64_t id, const std::string& name, std::string&) override {
         return std::make_shared<MemoryEnd>("memory:" + name + "#" + std::to_string(id), m_signal);
     }
 
