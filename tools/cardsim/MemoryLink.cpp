@@ -71,8 +71,8 @@ class MemoryEnd final : public CardEnd {
         std::lock_guard<std::mutex> lock(m_mutex);
         while (!m_ends.empty()) {
             MemoryPort& end = *m_ends.front();
-            end.StartRead(buffer, size, 0);
-            const platform::ReadResult result = end.WaitRead();
+            end.StartRead(buffer, size, 0);  // a bound already passed: what is there now
+            const platform::ReadResult result = end.TestRead();
             if (result.count > 0) return result.count;
             if (result.state != platform::ReadState::Failed) return 0;
             m_ends.pop_front();
