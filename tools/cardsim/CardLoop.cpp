@@ -212,6 +212,10 @@ void SimulatedCard::Impl::DisconnectWhenRead(uint64_t id, Clock::time_point give
 
 bool SimulatedCard::Impl::AddPort(PortRole role, const std::string& name,
                                   const std::string& description) {
+    if (!m_link) {
+        lastError = "the card is not running";
+        return false;
+    }
     auto port = std::make_unique<SimPort>();
     port->id = m_nextPortId++;
     port->end = m_link->NewEnd(port->id, name, lastError);

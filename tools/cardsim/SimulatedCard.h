@@ -55,7 +55,8 @@ class SimulatedCard : public platform::PortSystem {
     platform::SerialPortHandle OpenPort(const std::string& name) override;
 
     // The card goes away with every port of its own and any pending reboot; the tool's open
-    // ports report gone. Plug brings it back in Normal or Download mode (with fresh ports).
+    // ports report gone. Plug brings it back in Normal or Download mode (with fresh ports), on a
+    // card that runs.
     void Unplug();
     void Plug(CardMode mode = CardMode::Normal);
 
