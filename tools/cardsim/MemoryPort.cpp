@@ -13,7 +13,7 @@ using platform::ReadResult;
 using platform::ReadState;
 using platform::WriteResult;
 
-struct MemoryPort::Link {
+struct MemoryPort::Channel {
     struct Side {
         std::deque<uint8_t> inbox;  // written by the other end, not yet read by this one
         bool closed = false;
@@ -39,16 +39,16 @@ void Notify(const std::function<void()>& notify) {
 }  // namespace
 
 MemoryPortPair MakeMemoryPortPair() {
-    auto link = std::make_shared<MemoryPort::Link>();
-    return {std::make_shared<MemoryPort>(link, 0), std::make_shared<MemoryPort>(link, 1)};
+    auto channel = std::make_shared<MemoryPort::Channel>();
+    return {std::make_shared<MemoryPort>(channel, 0), std::make_shared<MemoryPort>(channel, 1)};
 }
 
 size_t MemoryPortsAlive() {
     return g_portsAlive.load();
 }
 
-MemoryPort::MemoryPort(std::shared_ptr<Link> link, int side)
-    : m_link(std::move(link)), m_side(side) {
+MemoryPort::MemoryPort(std::shared_ptr<Channel> channel, int side)
+    : m_channel(std::move(channel)), m_side(side) {
     ++g_portsAlive;
 }
 
@@ -58,28 +58,28 @@ MemoryPort::~MemoryPort() {
 }
 
 bool MemoryPort::PeerGone() const {
-    return m_link->unplugged || m_link->sides[1 - m_side].closed;
+    return m_channel->unplugged || m_channel->sides[1 - m_side].closed;
 }
 
 WriteResult MemoryPort::Write(const uint8_t* data, size_t size) {
     std::function<void()> notify;
     {
-        std::lock_guard<std::mutex> lock(m_link->mutex);
-        if (m_link->sides[m_side].closed) return WriteResult::InvalidHandle;
+        std::lock_guard<std::mutex> lock(m_channel->mutex);
+        if (m_channel->sides[m_side].closed) return WriteResult::InvalidHandle;
         // As on a tty: nothing to write finds no fault, even with the device gone.
         if (size == 0) return WriteResult::Done;
         if (PeerGone()) return WriteResult::InvalidHandle;
-        Link::Side& peer = m_link->sides[1 - m_side];
+        Channel::Side& peer = m_channel->sides[1 - m_side];
         peer.inbox.insert(peer.inbox.end(), data, data + size);
         notify = peer.onInput;
-        m_link->changed.notify_all();
+        m_channel->changed.notify_all();
     }
     Notify(notify);
     return WriteResult::Done;
 }
 
 void MemoryPort::StartRead(uint8_t* buffer, size_t size, uint32_t boundMs) {
-    std::lock_guard<std::mutex> lock(m_link->mutex);
+    std::lock_guard<std::mutex> lock(m_channel->mutex);
     if (m_readPending || (buffer == nullptr && size > 0)) return;
     m_readPending = true;
     m_readBuffer = buffer;
@@ -90,7 +90,7 @@ void MemoryPort::StartRead(uint8_t* buffer, size_t size, uint32_t boundMs) {
 }
 
 bool MemoryPort::ReadPending() const {
-    std::lock_guard<std::mutex> lock(m_link->mutex);
+    std::lock_guard<std::mutex> lock(m_channel->mutex);
     return m_readPending;
 }
 
@@ -102,8 +102,8 @@ ReadResult MemoryPort::Finish(ReadState state) {
 
 // The outstanding read with what has arrived: its completion, or Pending. Under the lock.
 ReadResult MemoryPort::Settle() {
-    if (m_link->sides[m_side].closed) return Finish(ReadState::Aborted);
-    std::deque<uint8_t>& inbox = m_link->sides[m_side].inbox;
+    if (m_channel->sides[m_side].closed) return Finish(ReadState::Aborted);
+    std::deque<uint8_t>& inbox = m_channel->sides[m_side].inbox;
     const size_t taken = std::min(inbox.size(), m_readSize - m_readCount);
     std::copy_n(inbox.begin(), taken, m_readBuffer + m_readCount);
     inbox.erase(inbox.begin(), inbox.begin() + long(taken));
@@ -115,23 +115,23 @@ ReadResult MemoryPort::Settle() {
 }
 
 ReadResult MemoryPort::TestRead() {
-    std::lock_guard<std::mutex> lock(m_link->mutex);
+    std::lock_guard<std::mutex> lock(m_channel->mutex);
     if (!m_readPending) return ReadResult{ReadState::Failed, 0};
     return Settle();
 }
 
 ReadResult MemoryPort::WaitRead() {
-    std::unique_lock<std::mutex> lock(m_link->mutex);
+    std::unique_lock<std::mutex> lock(m_channel->mutex);
     if (!m_readPending) return ReadResult{ReadState::Failed, 0};
-    int& blocked = m_link->sides[m_side].blockedReads;
+    int& blocked = m_channel->sides[m_side].blockedReads;
     ++blocked;
-    m_link->changed.notify_all();
+    m_channel->changed.notify_all();
     ReadResult result = Settle();
     while (result.state == ReadState::Pending) {
         if (m_readBounded) {
-            m_link->changed.wait_until(lock, m_readDeadline);
+            m_channel->changed.wait_until(lock, m_readDeadline);
         } else {
-            m_link->changed.wait(lock);
+            m_channel->changed.wait(lock);
         }
         result = Settle();
     }
@@ -140,7 +140,7 @@ ReadResult MemoryPort::WaitRead() {
 }
 
 ReadResult MemoryPort::CancelRead() {
-    std::lock_guard<std::mutex> lock(m_link->mutex);
+    std::lock_guard<std::mutex> lock(m_channel->mutex);
     if (!m_readPending) return ReadResult{ReadState::Failed, 0};
     const ReadResult settled = Settle();
     return settled.state == ReadState::Pending ? Finish(ReadState::Aborted) : settled;
@@ -149,12 +149,12 @@ ReadResult MemoryPort::CancelRead() {
 void MemoryPort::Close() {
     std::function<void()> notify;
     {
-        std::lock_guard<std::mutex> lock(m_link->mutex);
-        Link::Side& own = m_link->sides[m_side];
+        std::lock_guard<std::mutex> lock(m_channel->mutex);
+        Channel::Side& own = m_channel->sides[m_side];
         if (own.closed) return;
         own.closed = true;
-        notify = m_link->sides[1 - m_side].onInput;
-        m_link->changed.notify_all();
+        notify = m_channel->sides[1 - m_side].onInput;
+        m_channel->changed.notify_all();
     }
     Notify(notify);
 }
@@ -162,38 +162,39 @@ void MemoryPort::Close() {
 void MemoryPort::Unplug() {
     std::function<void()> notify[2];
     {
-        std::lock_guard<std::mutex> lock(m_link->mutex);
-        if (m_link->unplugged) return;
-        m_link->unplugged = true;
+        std::lock_guard<std::mutex> lock(m_channel->mutex);
+        if (m_channel->unplugged) return;
+        m_channel->unplugged = true;
         for (int side = 0; side < 2; ++side) {
-            m_link->sides[side].inbox.clear();
-            notify[side] = m_link->sides[side].onInput;
+            m_channel->sides[side].inbox.clear();
+            notify[side] = m_channel->sides[side].onInput;
         }
-        m_link->changed.notify_all();
+        m_channel->changed.notify_all();
     }
     Notify(notify[0]);
     Notify(notify[1]);
 }
 
 size_t MemoryPort::UnreadByPeer() const {
-    std::lock_guard<std::mutex> lock(m_link->mutex);
-    return m_link->sides[1 - m_side].inbox.size();
+    std::lock_guard<std::mutex> lock(m_channel->mutex);
+    return m_channel->sides[1 - m_side].inbox.size();
 }
 
 void MemoryPort::SetOnInput(std::function<void()> notify) {
-    std::lock_guard<std::mutex> lock(m_link->mutex);
-    m_link->sides[m_side].onInput = std::move(notify);
+    std::lock_guard<std::mutex> lock(m_channel->mutex);
+    m_channel->sides[m_side].onInput = std::move(notify);
 }
 
 bool MemoryPort::IsClosed() const {
-    std::lock_guard<std::mutex> lock(m_link->mutex);
-    return m_link->sides[m_side].closed;
+    std::lock_guard<std::mutex> lock(m_channel->mutex);
+    return m_channel->sides[m_side].closed;
 }
 
 bool MemoryPort::WaitUntilReadBlocks(uint32_t boundMs) const {
-    std::unique_lock<std::mutex> lock(m_link->mutex);
-    return m_link->changed.wait_for(lock, std::chrono::milliseconds(boundMs),
-                                    [this] { return m_link->sides[m_side].blockedReads > 0; });
+    std::unique_lock<std::mutex> lock(m_channel->mutex);
+    return m_channel->changed.wait_for(lock, std::chrono::milliseconds(boundMs), [this] {
+        return m_channel->sides[m_side].blockedReads > 0;
+    });
 }
 
 }  // namespace cardsim

@@ -16,8 +16,8 @@ namespace cardsim {
 
 class MemoryPort final : public platform::SerialPort {
   public:
-    struct Link;  // what the two ends share
-    MemoryPort(std::shared_ptr<Link> link, int side);
+    struct Channel;  // what the two ends share
+    MemoryPort(std::shared_ptr<Channel> channel, int side);
     ~MemoryPort() override;  // closes this end
     MemoryPort(const MemoryPort&) = delete;
     MemoryPort& operator=(const MemoryPort&) = delete;
@@ -49,14 +49,14 @@ class MemoryPort final : public platform::SerialPort {
   private:
     using Clock = std::chrono::steady_clock;
 
-    bool PeerGone() const;  // under the link's lock
+    bool PeerGone() const;  // under the channel's lock
     platform::ReadResult Settle();
     platform::ReadResult Finish(platform::ReadState state);
 
-    const std::shared_ptr<Link> m_link;
+    const std::shared_ptr<Channel> m_channel;
     const int m_side;
 
-    // The outstanding read, under the link's lock.
+    // The outstanding read, under the channel's lock.
     bool m_readPending = false;
     uint8_t* m_readBuffer = nullptr;
     size_t m_readSize = 0;
