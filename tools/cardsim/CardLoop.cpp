@@ -9,7 +9,7 @@ namespace cardsim {
 namespace {
 
 // After an answer followed by a disconnect: how long the card waits for the tool to read the
-// answer before it goes anyway, and how long an answer needs to reach the slave's queue.
+// answer before it goes anyway, and how long an answer needs to reach the tool's side.
 constexpr auto kDrainBound = std::chrono::milliseconds(1000);
 constexpr auto kSettle = std::chrono::milliseconds(5);
 constexpr auto kDrainPoll = std::chrono::milliseconds(1);
