@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/Platform.h"
-#include "platform/PtyPair.h"
+#include "platform/BackgroundCall.h"
 
 namespace {
 

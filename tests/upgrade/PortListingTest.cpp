@@ -9,8 +9,9 @@
 
 #include "PortListing.h"
 #include "platform/FakeSysfs.h"
-#include "platform/PtyPair.h"
+#include "cardsim/PtyPair.h"
 #include "platform/linux/LinuxPortSystem.h"
+#include "platform/PortHints.h"
 #include "platform/posix/PosixSerialPort.h"
 #include "support/ProcessState.h"
 
@@ -24,7 +25,7 @@ class PortListingTest : public testing::Test {
   protected:
     void SetUp() override {
         ResetProcessState();
-        platform::ForgetSerialOpenHints();
+        platform::ForgetOpenHints();
     }
     void TearDown() override { ResetProcessState(); }
 
@@ -32,7 +33,7 @@ class PortListingTest : public testing::Test {
 };
 
 TEST_F(PortListingTest, MarksTheCardsPortsAndSaysWhyOneCannotBeOpened) {
-    PtyPair atPty, downloadPty;
+    cardsim::PtyPair atPty, downloadPty;
     sysfs.AddUsbSerial("ttyUSB0", "1-1", 2, "Korvan ZOKA Diagnoses Interface (ttyUSB0)", "KR9300E");
     sysfs.LinkDevice("ttyUSB0", atPty.SlavePath());
     sysfs.AddAcm("ttyACM0", "1-2", 0, "KR9200 USB VCOM", "KR9200");
