@@ -101,8 +101,17 @@ TEST(HumanOutput, APromptTakesTheProgressLineOff) {
     human.Progress(At(5));
     human.Prompt("the image was built on 2004-03-01; go on?");
     const std::string line = cli::ProgressLine(At(5), 60);
-    EXPECT_EQ(out.Text(), "\r" + line + "\r" + std::string(line.size(), ' ') +
-                              "\r12:34:56.789 the image was built on 2004-03-01; go on? [y/N] ");
+    const std::string prompted = "\r" + line + "\r" + std::string(line.size(), ' ') +
+                                 "\r12:34:56.789 the image was built on 2004-03-01; go on? [y/N] ";
+    EXPECT_EQ(out.Text(), prompted);
+    // A line before the answer (Ctrl-C at the prompt) starts on a line of its own.
+    human.Notice("Ctrl-C: ended.");
+    EXPECT_EQ(out.Text(), prompted + "\n12:34:56.789 Ctrl-C: ended.\n");
+    // Once answered, the Enter typed has ended the prompt's line.
+    human.Prompt("again?");
+    human.PromptAnswered();
+    human.Notice("after");
+    EXPECT_THAT(out.Text(), testing::EndsWith("again? [y/N] 12:34:56.789 after\n"));
 }
 
 TEST(HumanOutput, StationModeMarksEachCardsLinesAndEndsWithASummary) {

@@ -83,6 +83,8 @@ void HumanOutput::Lines(const std::string& text) {
     }
     const bool redraw = m_progressShown > 0;
     ClearProgress();
+    if (m_promptOpen) out.insert(0, "\n");
+    m_promptOpen = false;
     Write(out);
     if (redraw) {
         Write(m_progressText);
@@ -137,6 +139,12 @@ void HumanOutput::Prompt(const std::string& text) {
     std::lock_guard<std::mutex> lock(m_mutex);
     ClearProgress();
     Write(m_stamp() + " " + m_cardPrefix + Printable(text) + " [y/N] ");
+    m_promptOpen = true;
+}
+
+void HumanOutput::PromptAnswered() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_promptOpen = false;
 }
 
 void HumanOutput::Status(const std::string& text) { Lines("status: " + text); }

@@ -31,8 +31,10 @@ class HumanOutput : public EventSink {
     void Summary(const std::vector<CardResult>& cards) override;
     void End(int exitCode) override;
 
-    // The question's prompt, on a terminal: "<text> [y/N] " on a line of its own.
+    // The question's prompt, on a terminal: "<text> [y/N] " on a line of its own, which the
+    // answer's Enter ends; until then a line written ends it first (a Ctrl-C at the prompt).
     void Prompt(const std::string& text);
+    void PromptAnswered();
 
   private:
     // Writes `text` (which may hold \r\n line breaks) as lines with the time stamp, the
@@ -49,6 +51,7 @@ class HumanOutput : public EventSink {
     std::string m_cardPrefix;     // "[2] " in station mode
     size_t m_progressShown = 0;   // terminal: length of the progress line on screen, 0: none
     std::string m_progressText;   // terminal: the line last drawn
+    bool m_promptOpen = false;        // the prompt's line waits for its answer
     bool m_progressFinished = false;  // terminal: 100 % drawn, the line left standing
     int m_lastStep = -1;          // plain: the last 10 % step written
 };

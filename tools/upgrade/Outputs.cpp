@@ -84,4 +84,12 @@ void Outputs::Prompt(const std::string& text) {
     }
 }
 
+void Outputs::PromptAnswered() {
+    if (m_promptOnHuman) {
+        m_human->PromptAnswered();
+    } else {
+        m_prompt.PromptAnswered();
+    }
+}
+
 }  // namespace cli

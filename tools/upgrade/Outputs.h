@@ -58,7 +58,7 @@ class Outputs : public EventSink {
     // The question's prompt on the terminal the answer is read from: the human output when
     // it is a terminal, else stderr.
     void Prompt(const std::string& text);
-    bool Tracing() const { return m_trace; }
+    void PromptAnswered();
 
   private:
     void Each(const std::function<void(EventSink&)>& call);
