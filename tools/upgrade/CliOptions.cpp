@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "options/NumberText.h"
+
 namespace cli {
 namespace {
 
@@ -55,14 +57,9 @@ Arg Split(const std::string& text) {
 }
 
 bool ParseCount(const std::string& text, uint32_t& count) {
-    if (text.empty() || text.size() > 7) return false;
-    uint32_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + uint32_t(c - '0');
-    }
-    if (value == 0 || value > kMaxCount) return false;
-    count = value;
+    unsigned long value = 0;
+    if (!tooloptions::ParseNumber(text, kMaxCount, value, 10) || value == 0) return false;
+    count = uint32_t(value);
     return true;
 }
 
