@@ -75,9 +75,9 @@ TEST(HumanOutput, OnATerminalRedrawsOneProgressLineAndKeepsOtherLinesAboveIt) {
 
     // A line in the middle of the download: the progress line goes, the line is written, the
     // progress line comes back below it.
-    human.Status("dl:WriteFile over");
+    human.Trace("status: dl:WriteFile over");
     const std::string blank = "\r" + std::string(second.size(), ' ') + "\r";
-    EXPECT_EQ(out.Text(), drawn + blank + "12:34:56.789 status: dl:WriteFile over\n" + second);
+    EXPECT_EQ(out.Text(), drawn + blank + "12:34:56.789 trace: status: dl:WriteFile over\n" + second);
 
     // At 100 % the line stays, and the next line goes below it.
     human.Progress(At(100));

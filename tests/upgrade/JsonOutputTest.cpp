@@ -103,7 +103,7 @@ TEST(Outputs, HumanLinesGoToStdoutOrWithJsonToStderr) {
     {
         cli::Outputs outputs(Options(false), out, err);
         outputs.Label("设备检测中...");
-        outputs.Status("找到串口2:");  // the hidden status line, without --trace
+        outputs.Trace("status: 找到串口2:");  // without --trace
     }
     EXPECT_THAT(out.Text(), HasSubstr(" 设备检测中...\n"));
     EXPECT_THAT(out.Text(), Not(HasSubstr("找到串口2")));
@@ -112,10 +112,10 @@ TEST(Outputs, HumanLinesGoToStdoutOrWithJsonToStderr) {
     CapturedOutput jsonOut, humanErr;
     cli::Outputs outputs(Options(true, false, true), jsonOut, humanErr);
     outputs.Label("设备检测中...");
-    outputs.Status("找到串口2:");
+    outputs.Trace("status: 找到串口2:");
     EXPECT_EQ(ParseLines(jsonOut.Text()).size(), 2u);
     EXPECT_THAT(humanErr.Text(), HasSubstr(" 设备检测中...\n"));
-    EXPECT_THAT(humanErr.Text(), HasSubstr(" status: 找到串口2:\n"));
+    EXPECT_THAT(humanErr.Text(), HasSubstr(" trace: status: 找到串口2:\n"));
 
     CapturedOutput quietOut, quietErr;
     cli::Outputs quiet(Options(true, true), quietOut, quietErr);

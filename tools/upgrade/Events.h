@@ -36,8 +36,7 @@ class EventSink {
                      const std::string& text) = 0;
     // The date question and its answer; `by`: "terminal", "--yes", "--no", "no terminal".
     virtual void Question(const std::string& text, bool goOn, const std::string& by) = 0;
-    // The hidden status line and the trace output (--trace only).
-    virtual void Status(const std::string& text) = 0;
+    // A line of the trace output, the hidden status line's texts among them (--trace only).
     virtual void Trace(const std::string& line) = 0;
     // What the front end itself has to say (Ctrl-C, a closed output, station steps).
     virtual void Notice(const std::string& text) = 0;

@@ -147,8 +147,6 @@ void HumanOutput::PromptAnswered() {
     m_promptOpen = false;
 }
 
-void HumanOutput::Status(const std::string& text) { Lines("status: " + text); }
-
 void HumanOutput::Trace(const std::string& line) { Lines("trace: " + line); }
 
 void HumanOutput::Notice(const std::string& text) { Lines(text); }

@@ -57,8 +57,6 @@ void JsonOutput::Question(const std::string& text, bool goOn, const std::string&
     Emit(Begin("question").Text("text", text).Text("answer", goOn ? "yes" : "no").Text("by", by));
 }
 
-void JsonOutput::Status(const std::string& text) { Emit(Begin("status").Text("text", text)); }
-
 void JsonOutput::Trace(const std::string& line) { Emit(Begin("trace").Text("text", line)); }
 
 void JsonOutput::Notice(const std::string& text) { Emit(Begin("notice").Text("text", text)); }

@@ -25,7 +25,6 @@ class JsonOutput : public EventSink {
     void Box(const std::string& caption, const std::string& icon,
              const std::string& text) override;
     void Question(const std::string& text, bool goOn, const std::string& by) override;
-    void Status(const std::string& text) override;
     void Trace(const std::string& line) override;
     void Notice(const std::string& text) override;
     void BeginCard(int card) override;

@@ -53,9 +53,6 @@ void Outputs::Box(const std::string& caption, const std::string& icon, const std
 void Outputs::Question(const std::string& text, bool goOn, const std::string& by) {
     Each([&](EventSink& s) { s.Question(text, goOn, by); });
 }
-void Outputs::Status(const std::string& text) {
-    if (m_trace) Each([&](EventSink& s) { s.Status(text); });
-}
 void Outputs::Trace(const std::string& line) {
     if (m_trace) Each([&](EventSink& s) { s.Trace(line); });
 }

@@ -75,8 +75,6 @@ void Station::Forward(const std::string& line, CardResult& result, bool& sawCard
     } else if (event == "question") {
         m_out.Question(TextOf(fields, "text"), TextOf(fields, "answer") == "yes",
                        TextOf(fields, "by"));
-    } else if (event == "status") {
-        m_out.Status(TextOf(fields, "text"));
     } else if (event == "trace") {
         m_out.Trace(TextOf(fields, "text"));
     } else if (event == "notice") {
