@@ -1,4 +1,4 @@
-#include "WindowEvents.h"
+#include "qt/WindowEvents.h"
 
 namespace {
 QEvent::Type NewEventType() {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-class CDownLoad_VarroDlg;
+class QtMainWindow;
 
 // One of the WM_DL_* messages with its two parameters.
 class WorkerMessageEvent : public QEvent {
@@ -44,12 +44,12 @@ class PendingCall {
 
 class PortCallEvent : public QEvent {
   public:
-    using Call = std::function<void(CDownLoad_VarroDlg&)>;
+    using Call = std::function<void(QtMainWindow&)>;
     PortCallEvent(Call call, std::shared_ptr<PendingCall> pending);
     ~PortCallEvent() override;  // releases the waiting thread, whether the call ran or not
     static QEvent::Type EventType();
 
-    void Run(CDownLoad_VarroDlg& dialog) const { m_call(dialog); }
+    void Run(QtMainWindow& window) const { m_call(window); }
 
   private:
     Call m_call;

@@ -1,11 +1,14 @@
-// The program's entry: the one application object, then the Qt application that runs it.
+// The program's entry: the one application object on the Qt front end, then the Qt
+// application that runs it.
 
 #include <QApplication>
 
-#include "DownLoad_Varro.h"
 #include "control/Supervisor.h"
+#include "qt/QtMainWindow.h"
+#include "ui/DownLoad_Varro.h"
 
-CDownLoad_VarroApp theApp(StartSupervisor);
+QtFrontEnd theFrontEnd;
+CDownLoad_VarroApp theApp(theFrontEnd, StartSupervisor);
 
 // The program takes no options: Qt is given the program's name only.
 int main(int, char* argv[]) {

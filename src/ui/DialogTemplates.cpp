@@ -1,14 +1,16 @@
-#include "DialogTemplates.h"
+#include "ui/DialogTemplates.h"
 
 #include <vector>
 
 #include "common/ControlIds.h"
 
+namespace ui {
 namespace {
 
 using K = ControlKind;
 
 constexpr char kSimSun[] = "宋体";
+constexpr uint8_t kGb2312Charset = 0x86, kDefaultCharset = 0x01, kAnsiCharset = 0x00;
 
 // Start buttons, labels "S1" to "S8", bars and Cancel buttons of the eight slots. The template
 // gives the columns' x and 1013's rectangle; the others' sizes follow the template's buttons.
@@ -26,10 +28,10 @@ constexpr int kSlotBarWidth = 110, kSlotBarHeight = 13;
 
 std::vector<TemplateControl> MainControls() {
     std::vector<TemplateControl> c = {
-        {IDCANCEL, K::PushButton, "取消", {214, 51, 50, 14}},
+        {kIdCancel, K::PushButton, "取消", {214, 51, 50, 14}},
         {IDC_BURN_FILE, K::PushButton, "烧录文件", {153, 51, 50, 14}},
         {IDC_PROGRESS_ALL, K::ProgressBar, "Progress1", {265, 100, 9, 14}},
-        {IDC_STATIC, K::GroupBox, "下载", {22, 13, 258, 130}},
+        {kIdcStatic, K::GroupBox, "下载", {22, 13, 258, 130}},
         {IDC_PATH_EDIT, K::StaticLeft, "", {36, 79, 222, 27}},
         {IDC_STATUS_LINE, K::StaticCentre, "", {35, 119, 230, 12}},
         {IDC_PATH_LABEL, K::StaticLeftNoWrap, "下载方式：", {90, 31, 47, 12}},
@@ -68,15 +70,15 @@ std::vector<TemplateControl> MainControls() {
 }
 
 constexpr TemplateControl kAboutControls[] = {
-    {IDC_STATIC, K::StaticIcon, "", {11, 17, 20, 20}},
-    {IDC_STATIC, K::StaticLeft, "DownLoad_Varro 1.0 版", {40, 10, 119, 8}},
-    {IDC_STATIC, K::StaticLeft, "KR9300E 数据卡固件升级", {40, 25, 119, 8}},
-    {IDOK, K::DefPushButton, "确定", {178, 7, 50, 14}},
+    {kIdcStatic, K::StaticIcon, "", {11, 17, 20, 20}},
+    {kIdcStatic, K::StaticLeftNoPrefix, "DownLoad_Varro 1.0 版", {40, 10, 119, 8}},
+    {kIdcStatic, K::StaticLeft, "KR9300E 数据卡固件升级", {40, 25, 119, 8}},
+    {kIdOk, K::DefPushButton, "确定", {178, 7, 50, 14}},
 };
 
 constexpr TemplateControl kVersionControls[] = {
-    {IDOK, K::DefPushButton, "OK", {35, 65, 50, 14}},
-    {IDCANCEL, K::PushButton, "Cancel", {109, 64, 50, 14}},
+    {kIdOk, K::DefPushButton, "OK", {35, 65, 50, 14}},
+    {kIdCancel, K::PushButton, "Cancel", {109, 64, 50, 14}},
     {IDC_VERSION_DATE, K::StaticSunken, "", {47, 18, 94, 14}},
     {IDC_VERSION_QUESTION, K::StaticLeft, "版本信息不正常。还要继续下载吗？", {36, 39, 133, 10}},
 };
@@ -85,16 +87,41 @@ constexpr TemplateControl kVersionControls[] = {
 
 const DialogTemplate& MainDialogTemplate() {
     static const std::vector<TemplateControl> controls = MainControls();
-    static const DialogTemplate dialog{303, 390, kSimSun, 10, "DownLoad_Varro", controls};
+    static const DialogTemplate dialog{.resourceId = kIddDownLoadVarroDialog,
+                                       .width = 303,
+                                       .height = 390,
+                                       .fontFamily = kSimSun,
+                                       .fontPoints = 10,
+                                       .fontCharset = kGb2312Charset,
+                                       .caption = "DownLoad_Varro",
+                                       .minimizeBox = true,
+                                       .appWindow = true,
+                                       .controls = controls};
     return dialog;
 }
 
 const DialogTemplate& AboutDialogTemplate() {
-    static const DialogTemplate dialog{235, 55, kSimSun, 9, "关于 DownLoad_Varro", kAboutControls};
+    static const DialogTemplate dialog{.resourceId = kIddAboutBox,
+                                       .width = 235,
+                                       .height = 55,
+                                       .fontFamily = kSimSun,
+                                       .fontPoints = 9,
+                                       .fontCharset = kDefaultCharset,
+                                       .caption = "关于 DownLoad_Varro",
+                                       .controls = kAboutControls};
     return dialog;
 }
 
 const DialogTemplate& VersionDialogTemplate() {
-    static const DialogTemplate dialog{187, 94, "System", 10, "Dialog", kVersionControls};
+    static const DialogTemplate dialog{.resourceId = kIddVersionDialog,
+                                       .width = 187,
+                                       .height = 94,
+                                       .fontFamily = "System",
+                                       .fontPoints = 10,
+                                       .fontCharset = kAnsiCharset,
+                                       .caption = "Dialog",
+                                       .controls = kVersionControls};
     return dialog;
 }
+
+}  // namespace ui

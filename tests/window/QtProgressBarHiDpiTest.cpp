@@ -4,8 +4,9 @@
 
 #include <QImage>
 
-#include "TextProgressCtrl.h"
 #include "WindowTestSupport.h"
+#include "qt/QtProgressBar.h"
+#include "ui/TextProgressCtrl.h"
 
 namespace {
 
@@ -15,18 +16,20 @@ const bool kScaled = [] {
     return true;
 }();
 
-TEST(TextProgressHiDpiTest, FillsWholeLogicalPixelsWithCrispDevicePixels) {
+TEST(QtProgressBarHiDpiTest, FillsWholeLogicalPixelsWithCrispDevicePixels) {
     ASSERT_TRUE(kScaled);
     EnsureApplication();
+    QtProgressBar control;
     CTextProgressCtrl bar;
-    bar.resize(398, 30);
-    ASSERT_EQ(bar.devicePixelRatioF(), 2.0);
+    bar.Attach(&control);
+    control.resize(398, 30);
+    ASSERT_EQ(control.devicePixelRatioF(), 2.0);
     const QColor fill(0, 0, 255), empty(0, 0, 0);
-    bar.SetFillColor(fill);
-    bar.SetEmptyColor(empty);
+    bar.SetFillColor(FromQColor(fill));
+    bar.SetEmptyColor(FromQColor(empty));
     bar.SetPos(33);  // 131 logical pixels
 
-    const QImage image = bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = control.grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.width(), 796);
     for (int y : {0, 1}) {
         EXPECT_EQ(image.pixelColor(261, y), fill);

@@ -3,14 +3,13 @@
 
 #include <functional>
 
-class CDownLoad_VarroDlg;
+#include "ui/DialogView.h"
 
 class CDownLoad_VarroApp {
   public:
-    // `startSupervisor` goes to the main window, which starts the upgrade with it; `prepare`
-    // (optional) sees the window before it is shown (the demo sets its automatic answers).
-    explicit CDownLoad_VarroApp(std::function<void()> startSupervisor = {},
-                                std::function<void(CDownLoad_VarroDlg&)> prepare = {});
+    // `frontEnd` runs the window; `startSupervisor` goes to the main window, which starts the
+    // upgrade with it as the last step of its initialisation.
+    explicit CDownLoad_VarroApp(ui::FrontEnd& frontEnd, std::function<void()> startSupervisor = {});
 
     // Runs the main window until it closes; false: the program ends now.
     bool InitInstance();
@@ -20,6 +19,6 @@ class CDownLoad_VarroApp {
     [[noreturn]] void Run();
 
   private:
+    ui::FrontEnd& m_frontEnd;
     std::function<void()> m_startSupervisor;
-    std::function<void(CDownLoad_VarroDlg&)> m_prepare;
 };

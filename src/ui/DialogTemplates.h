@@ -1,19 +1,22 @@
 #pragma once
 // The three dialog templates of the program (main window 102, about box 100, date question
-// 129) as data: the window builds its controls from them; resource/DownLoad_Varro.rc holds
-// the same templates for the Windows build.
+// 129) as data, the one source of them: the Qt window builds its controls from them, and the
+// Windows build gets its resource script from them (ResourceScript.h).
 
+#include <cstdint>
 #include <span>
 
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDC_STATIC = -1;
+// The dialog manager's command ids and the id of controls that nobody addresses.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kIdcStatic = -1;
 
-inline constexpr int IDD_ABOUTBOX = 100;
-inline constexpr int IDS_ABOUTBOX = 101;
-inline constexpr int IDD_DOWNLOAD_VARRO_DIALOG = 102;
-inline constexpr int IDR_MAINFRAME = 128;
-inline constexpr int IDD_VERSION_DIALOG = 129;
+// Resource ids.
+inline constexpr int kIddAboutBox = 100;
+inline constexpr int kIdsAboutBox = 101;
+inline constexpr int kIddDownLoadVarroDialog = 102;
+inline constexpr int kIdrMainFrame = 128;
+inline constexpr int kIddVersionDialog = 129;
 
 // Controls of template 102 that only the window knows.
 inline constexpr int IDC_DETECT = 1037;  // "打开download检测", hidden
@@ -25,15 +28,18 @@ inline constexpr int IDC_VERSION_QUESTION = 1005;
 // String 101: the about entry of the window's menu.
 inline constexpr char kAboutMenuText[] = "关于 DownLoad_Varro(&A)...";
 
+namespace ui {
+
 enum class ControlKind {
     PushButton,
     DefPushButton,
     GroupBox,
-    StaticLeft,        // wraps words, top-aligned
-    StaticCentre,      // centred, wraps words
-    StaticLeftNoWrap,  // one line, vertically centred
-    StaticSunken,      // left-aligned with a sunken edge
-    StaticIcon,        // icon resource 128
+    StaticLeft,          // wraps words, top-aligned
+    StaticLeftNoPrefix,  // the same, with ampersands shown as they are
+    StaticCentre,        // centred, wraps words
+    StaticLeftNoWrap,    // one line, vertically centred
+    StaticSunken,        // left-aligned with a sunken edge
+    StaticIcon,          // icon resource 128
     DropDownList,
     ProgressBar,
     ProgressBarBordered,  // with a one-pixel border
@@ -45,18 +51,22 @@ struct UnitRect {
 };
 
 struct TemplateControl {
-    int id = IDC_STATIC;
+    int id = kIdcStatic;
     ControlKind kind = ControlKind::StaticLeft;
     const char* text = "";
     UnitRect rect;
-    const char* items[2] = {nullptr, nullptr};  // a drop-down list's initialisation data
+    const char* items[2] = {nullptr, nullptr};  // a drop-down list's initial items
 };
 
 struct DialogTemplate {
+    int resourceId = 0;
     int width = 0, height = 0;  // dialog units
     const char* fontFamily = "";
     int fontPoints = 0;
+    uint8_t fontCharset = 0;  // the Windows character set the font is asked for in
     const char* caption = "";
+    bool minimizeBox = false;
+    bool appWindow = false;  // a taskbar button of its own
     std::span<const TemplateControl> controls;
 };
 
@@ -66,3 +76,5 @@ const DialogTemplate& VersionDialogTemplate();  // 129
 
 // The slot columns of template 102: one row per slot, slot 1 first.
 inline constexpr int kSlotRowY[8] = {155, 177, 201, 225, 248, 275, 301, 325};
+
+}  // namespace ui

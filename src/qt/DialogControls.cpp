@@ -1,14 +1,18 @@
-#include "DialogControls.h"
+#include "qt/DialogControls.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
-#include "AppIcon.h"
-#include "TextProgressCtrl.h"
+#include "qt/AppIcon.h"
+#include "qt/QtProgressBar.h"
+#include "ui/TextProgressCtrl.h"
 
 namespace {
+
+using ui::ControlKind;
+using ui::TemplateControl;
 
 // Where a control keeps its text as set, with "\r\n" line ends intact.
 constexpr char kWindowTextProperty[] = "dlvWindowText";
@@ -56,16 +60,16 @@ QWidget* MakeControl(const TemplateControl& control, QWidget* parent) {
         case ControlKind::DropDownList:
             return new QComboBox(parent);
         case ControlKind::ProgressBar:
-            return new CTextProgressCtrl(parent, false);
+            return new QtProgressBar(parent, false);
         case ControlKind::ProgressBarBordered:
-            return new CTextProgressCtrl(parent, true);
+            return new QtProgressBar(parent, true);
         default:
             return MakeLabel(control, parent);
     }
 }
 
 QRect ControlRect(const TemplateControl& control, const DialogUnits& units, QWidget* widget) {
-    const UnitRect& r = control.rect;
+    const ui::UnitRect& r = control.rect;
     QRect rect = units.ToPixels(r.x, r.y, r.width, r.height);
     // A drop-down list's height is that of its dropped list; closed it is one line high, and
     // an icon control takes the icon's size.
@@ -82,15 +86,15 @@ QString ToDisplayText(const std::string& text) {
     return shown;
 }
 
-std::vector<QWidget*> CreateTemplateControls(const DialogTemplate& dialog, const DialogUnits& units,
-                                             QWidget* parent) {
+std::vector<QWidget*> CreateTemplateControls(const ui::DialogTemplate& dialog,
+                                             const DialogUnits& units, QWidget* parent) {
     std::vector<QWidget*> widgets;
     widgets.reserve(dialog.controls.size());
     for (const TemplateControl& control : dialog.controls) {
         QWidget* widget = MakeControl(control, parent);
         widget->setObjectName(QStringLiteral("ctl%1").arg(control.id));
         // A bar's template text is set before the bar takes over and never becomes its caption.
-        if (qobject_cast<CTextProgressCtrl*>(widget) == nullptr) {
+        if (qobject_cast<QtProgressBar*>(widget) == nullptr) {
             SetControlWindowText(widget, control.text);
         }
         widget->setGeometry(ControlRect(control, units, widget));
@@ -100,17 +104,18 @@ std::vector<QWidget*> CreateTemplateControls(const DialogTemplate& dialog, const
 }
 
 std::string GetControlWindowText(const QWidget* control) {
-    if (auto* bar = qobject_cast<const CTextProgressCtrl*>(control)) {
+    if (auto* widget = qobject_cast<const QtProgressBar*>(control)) {
+        if (widget->Bar() == nullptr) return {};
         char caption[kCaptionBufferSize];
-        bar->GetWindowText(caption, sizeof caption);
+        widget->Bar()->OnGetText(caption, sizeof caption);
         return caption;
     }
     return control->property(kWindowTextProperty).toString().toStdString();
 }
 
 void SetControlWindowText(QWidget* control, const std::string& text) {
-    if (auto* bar = qobject_cast<CTextProgressCtrl*>(control)) {
-        bar->SetWindowText(text.c_str());
+    if (auto* bar = qobject_cast<QtProgressBar*>(control)) {
+        bar->setWindowTitle(QString::fromStdString(text));  // the bar takes it as its caption
         return;
     }
     control->setProperty(kWindowTextProperty, QString::fromStdString(text));

@@ -1,12 +1,12 @@
-#include "QtWindowPort.h"
+#include "qt/QtWindowPort.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <memory>
 
-#include "DownLoad_VarroDlg.h"
-#include "WindowEvents.h"
-#include "platform/Platform.h"
+#include "qt/QtMainWindow.h"
+#include "qt/WindowEvents.h"
+#include "ui/DownLoad_VarroDlg.h"
 
 QtWindowPort& QtWindowPort::Instance() {
     // Jobs keep pointing at the port after the window has gone; it is never freed.
@@ -14,33 +14,33 @@ QtWindowPort& QtWindowPort::Instance() {
     return *port;
 }
 
-void QtWindowPort::Attach(CDownLoad_VarroDlg* dialog) {
+void QtWindowPort::Attach(QtMainWindow* window) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_dialog = dialog;
+    m_window = window;
 }
 
-void QtWindowPort::Detach(CDownLoad_VarroDlg* dialog) {
+void QtWindowPort::Detach(QtMainWindow* window) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_dialog == dialog) m_dialog = nullptr;
+    if (m_window == window) m_window = nullptr;
 }
 
 bool QtWindowPort::IsAlive() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_dialog != nullptr;
+    return m_window != nullptr;
 }
 
-bool QtWindowPort::RunOnGuiThread(const std::function<void(CDownLoad_VarroDlg&)>& call) {
+bool QtWindowPort::RunOnGuiThread(const std::function<void(QtMainWindow&)>& call) {
     auto pending = std::make_shared<PendingCall>();
-    CDownLoad_VarroDlg* direct = nullptr;
+    QtMainWindow* direct = nullptr;
     {
         // The window is destroyed on the GUI thread, which detaches it under this lock
         // first: the event below is posted to a live window, and the window's end drops it.
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_dialog == nullptr) return false;
-        if (QThread::currentThread() == m_dialog->thread()) {
-            direct = m_dialog;
+        if (m_window == nullptr) return false;
+        if (QThread::currentThread() == m_window->thread()) {
+            direct = m_window;
         } else {
-            QCoreApplication::postEvent(m_dialog, new PortCallEvent(call, pending));
+            QCoreApplication::postEvent(m_window, new PortCallEvent(call, pending));
         }
     }
     if (direct != nullptr) {
@@ -53,15 +53,15 @@ bool QtWindowPort::RunOnGuiThread(const std::function<void(CDownLoad_VarroDlg&)>
 
 void QtWindowPort::Post(QEvent* event) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_dialog == nullptr) {
+    if (m_window == nullptr) {
         delete event;
         return;
     }
-    QCoreApplication::postEvent(m_dialog, event);
+    QCoreApplication::postEvent(m_window, event);
 }
 
 void QtWindowPort::SetControlText(int controlId, const std::string& text) {
-    RunOnGuiThread([&](CDownLoad_VarroDlg& dialog) { dialog.SetItemText(controlId, text); });
+    RunOnGuiThread([&](QtMainWindow& window) { window.MainDialog().SetItemText(controlId, text); });
 }
 
 void QtWindowPort::PostWorkerMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
@@ -69,20 +69,19 @@ void QtWindowPort::PostWorkerMessage(uint32_t message, intptr_t wParam, intptr_t
 }
 
 void QtWindowPort::ShowStandardMessageBox(const std::string& text) {
-    RunOnGuiThread([&](CDownLoad_VarroDlg& dialog) {
-        dialog.ShowBox(text, platform::ApplicationName(), MessageIcon::Warning);
-    });
+    RunOnGuiThread([&](QtMainWindow& window) { window.MainDialog().ShowStandardBox(text); });
 }
 
 void QtWindowPort::ShowMessageBox(const std::string& text, const std::string& caption,
                                   MessageIcon icon) {
-    RunOnGuiThread([&](CDownLoad_VarroDlg& dialog) { dialog.ShowBox(text, caption, icon); });
+    RunOnGuiThread(
+        [&](QtMainWindow& window) { window.MainDialog().ShowCaptionedBox(text, caption, icon); });
 }
 
 bool QtWindowPort::ConfirmImageDate(const std::string& dateText) {
     // A window that has gone cannot ask: the image is then taken as it is, as with no window.
     bool goOn = true;
-    RunOnGuiThread([&](CDownLoad_VarroDlg& dialog) { goOn = dialog.AskDate(dateText); });
+    RunOnGuiThread([&](QtMainWindow& window) { goOn = window.MainDialog().AskDate(dateText); });
     return goOn;
 }
 

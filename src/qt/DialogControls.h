@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "DialogTemplates.h"
-#include "DialogUnits.h"
+#include "qt/DialogUnits.h"
+#include "ui/DialogTemplates.h"
 
 // Texts come with Windows line ends; Qt breaks lines at "\n" alone.
 QString ToDisplayText(const std::string& text);
 
 // Creates every control of `dialog` as a child of `parent`, at its template rectangle and
 // with its template text, in template order. Object names are "ctl<id>".
-std::vector<QWidget*> CreateTemplateControls(const DialogTemplate& dialog, const DialogUnits& units,
-                                             QWidget* parent);
+std::vector<QWidget*> CreateTemplateControls(const ui::DialogTemplate& dialog,
+                                             const DialogUnits& units, QWidget* parent);
 
 // The control's window text as it was set (line ends kept); a bar answers with its caption.
 std::string GetControlWindowText(const QWidget* control);

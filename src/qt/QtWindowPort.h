@@ -9,15 +9,15 @@
 
 #include "common/WindowPort.h"
 
-class CDownLoad_VarroDlg;
+class QtMainWindow;
 
 class QtWindowPort : public WindowPort {
   public:
     // The one port of the process. Created on first use, never destroyed.
     static QtWindowPort& Instance();
 
-    void Attach(CDownLoad_VarroDlg* dialog);
-    void Detach(CDownLoad_VarroDlg* dialog);
+    void Attach(QtMainWindow* window);
+    void Detach(QtMainWindow* window);
 
     bool IsAlive() override;
     void SetControlText(int controlId, const std::string& text) override;
@@ -33,10 +33,10 @@ class QtWindowPort : public WindowPort {
 
     // Runs `call` on the GUI thread and waits for it; false when there is no window, or when
     // the window went away before the call could run.
-    bool RunOnGuiThread(const std::function<void(CDownLoad_VarroDlg&)>& call);
+    bool RunOnGuiThread(const std::function<void(QtMainWindow&)>& call);
     // Posts an event to the window without waiting; dropped when there is no window.
     void Post(class QEvent* event);
 
     std::mutex m_mutex;
-    CDownLoad_VarroDlg* m_dialog = nullptr;
+    QtMainWindow* m_window = nullptr;
 };
