@@ -11,7 +11,7 @@ packages=(
   xvfb xauth
   clang-14 libclang-rt-14-dev
   desktop-file-utils udev
-  binutils-mingw-w64-x86-64
+  binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
 )
 missing=()
 for p in "${packages[@]}"; do
