@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <chrono>
 #include <memory>
 
 #include "qt/QtMainWindow.h"
@@ -41,6 +42,8 @@ bool QtWindowPort::RunOnGuiThread(const std::function<void(QtMainWindow&)>& call
             direct = m_window;
         } else {
             QCoreApplication::postEvent(m_window, new PortCallEvent(call, pending));
+            ++m_callsWaiting;
+            m_waitingChanged.notify_all();
         }
     }
     if (direct != nullptr) {
@@ -48,7 +51,15 @@ bool QtWindowPort::RunOnGuiThread(const std::function<void(QtMainWindow&)>& call
         return true;
     }
     pending->Wait();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_callsWaiting;
     return true;
+}
+
+bool QtWindowPort::WaitForCallsWaiting(int count, uint32_t boundMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_waitingChanged.wait_for(lock, std::chrono::milliseconds(boundMs),
+                                     [&] { return m_callsWaiting >= count; });
 }
 
 void QtWindowPort::Post(QEvent* event) {

@@ -4,6 +4,8 @@
 // Every operation is safe from any thread: from another thread it runs on the GUI thread and
 // returns once done, from the GUI thread it runs directly.
 
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -28,6 +30,10 @@ class QtWindowPort : public WindowPort {
     bool ConfirmImageDate(const std::string& dateText) override;
     void PressBurnFileButton() override;
 
+    // Waits (real time, bounded) until `count` calls from other threads wait for the GUI
+    // thread; false when fewer do at the end.
+    bool WaitForCallsWaiting(int count, uint32_t boundMs = 20000);
+
   private:
     QtWindowPort() = default;
 
@@ -38,5 +44,7 @@ class QtWindowPort : public WindowPort {
     void Post(class QEvent* event);
 
     std::mutex m_mutex;
+    std::condition_variable m_waitingChanged;
     QtMainWindow* m_window = nullptr;
+    int m_callsWaiting = 0;
 };

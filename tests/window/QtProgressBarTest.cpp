@@ -251,16 +251,34 @@ TEST_F(QtProgressBarTest, TheSameWindowTextAgainRepaintsNothing) {
     EXPECT_EQ(test.control.DisplayText(), QStringLiteral("0%"));
 }
 
-TEST_F(QtProgressBarTest, AnEmptyRangePaintsNothingAndDoesNotFail) {
-    TestBar test;
-    ShowBar(test, 50, 20);
-    test.bar.SetRange(10, 10);
-    EXPECT_EQ(test.bar.SetPos(10), 0);
-    test.bar.SetRange(20, 10);
-    test.bar.SetPos(INT32_MAX);
-    test.control.update();
-    PumpEvents();
-    EXPECT_FALSE(test.control.grab().isNull());
+// An empty or reversed range draws nothing at all: what was in the target before stays. The
+// paint request is still taken, so that the platform does not ask again.
+TEST_F(QtProgressBarTest, AnEmptyRangePaintsNothing) {
+    const QColor before(255, 0, 255);
+    for (const auto& [low, high] : {std::pair{10, 10}, std::pair{20, 10}}) {
+        SCOPED_TRACE(low);
+        TestBar test;
+        ShowBar(test, 50, 20);
+        test.UseTestColours();
+        test.bar.SetRange(low, high);
+        test.bar.SetPos(INT32_MAX);
+
+        QImage image(test.control.size(), QImage::Format_RGB32);
+        image.fill(before);
+        test.control.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int untouched = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) untouched += image.pixelColor(x, y) == before;
+        }
+        EXPECT_EQ(untouched, image.width() * image.height());
+
+        PaintCounter paints(test.control);
+        test.control.update();
+        PumpEvents();
+        EXPECT_EQ(paints.count, 1);
+        PumpEvents();
+        EXPECT_EQ(paints.count, 1) << "the paint request came back";
+    }
 }
 
 TEST_F(QtProgressBarTest, AccessibleDescriptionFollowsThePercentage) {

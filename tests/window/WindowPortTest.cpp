@@ -6,7 +6,6 @@
 
 #include <QLabel>
 #include <atomic>
-#include <latch>
 #include <thread>
 
 #include "WindowTestSupport.h"
@@ -101,19 +100,24 @@ TEST_F(WindowPortTest, TheWindowRegistersWhileItExists) {
     SetStatusText("nobody");
 }
 
-TEST_F(WindowPortTest, AWaitingCallEndsWhenTheWindowGoes) {
-    std::latch calling(1);
+// The call is posted and waits while the GUI thread runs no events; then the window goes, and
+// with it the posted call, which releases its caller without having run.
+TEST_F(WindowPortTest, AWaitingCallEndsUndoneWhenTheWindowGoes) {
+    auto& port = QtWindowPort::Instance();  // a job's window: it outlives the window
+    bool ran = false;
+    QObject::connect(window, &QtMainWindow::stepChanged, [&](const QString&) { ran = true; });
     std::atomic<bool> returned{false};
-    WindowPort* port = window->Handle();  // a job's window: it outlives the window
     std::thread worker([&] {
-        calling.count_down();
-        port->SetControlText(IDC_MAIN_LABEL, "never shown");
+        port.SetControlText(IDC_MAIN_LABEL, "never shown");
         returned = true;
     });
-    calling.wait();
-    CloseWindow();  // without handling the posted call, if it was posted
+    EXPECT_TRUE(port.WaitForCallsWaiting(1));
+    EXPECT_FALSE(returned.load());
+    CloseWindow();  // the pending call is dropped, not run
     worker.join();  // would hang if the call waited for a window that has gone
     EXPECT_TRUE(returned.load());
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(port.WaitForCallsWaiting(1, 0));
     PumpEvents();
 }
 
