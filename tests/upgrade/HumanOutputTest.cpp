@@ -126,14 +126,14 @@ TEST(HumanOutput, StationModeMarksEachCardsLinesAndEndsWithASummary) {
                    {2, "", "interrupted (Ctrl-C)", 130, false, 3}});
     EXPECT_EQ(out.Text(),
               "12:34:56.789 card 1: waiting for the card\n"
-              "12:34:56.789 [1] 设备检测中...\n"
-              "12:34:56.789 card 1: completed in 0:43, exit code 0\n"
+              "12:34:56.789 card 1: 设备检测中...\n"
+              "12:34:56.789 card 1: completed in 0:42, exit code 0\n"
               "12:34:56.789 card 2: waiting for the card\n"
               "12:34:56.789 card 2: failed in 0:03, exit code 130\n"
               "card  hardware  exit     time  result\n"
-              "   1  2.00.00      0     0:43  固件升级完成. 请重新插拔数据卡!\n"
+              "   1  2.00.00      0     0:42  固件升级完成. 请重新插拔数据卡!\n"
               "   2  -          130     0:03  interrupted (Ctrl-C)\n"
-              "totals: 2 cards, 1 completed, 1 failed, 0:46\n");
+              "totals: 2 cards, 1 completed, 1 failed, 0:45\n");
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST(ProgressFormat, BytesAndDurations) {
     EXPECT_EQ(cli::FormatBytes(812 * 1024), "812 KiB");
     EXPECT_EQ(cli::FormatBytes(3565577), "3.40 MiB");
     EXPECT_EQ(cli::FormatDuration(0), "0:00");
-    EXPECT_EQ(cli::FormatDuration(1.2), "0:02");  // time left rounds up
+    EXPECT_EQ(cli::FormatDuration(1.2), "0:01");
+    EXPECT_EQ(cli::FormatDuration(1.5), "0:02");
     EXPECT_EQ(cli::FormatDuration(723), "12:03");
     EXPECT_EQ(cli::FormatDuration(3723), "1:02:03");
 }

@@ -53,7 +53,7 @@ TEST(StationRun, ThreeCardsOfWhichTheSecondFailsEndWithASummaryAndExitCodeOne) {
     EXPECT_THAT(table.out, testing::ContainsRegex("   2  2\\.00\\.00      1 +[0-9:]+  下载程序错误，请重新下载\n"));
     EXPECT_THAT(table.out, testing::ContainsRegex("   3  2\\.00\\.00      0 "));
     EXPECT_THAT(table.out, HasSubstr("totals: 3 cards, 2 completed, 1 failed, "));
-    EXPECT_THAT(table.out, HasSubstr("] 设备检测中...\n"));  // each card's lines marked with it
+    EXPECT_THAT(table.out, HasSubstr(" card 2: 设备检测中...\n"));  // each card's lines marked with it
 }
 
 TEST(StationRun, CtrlCWhileWaitingForTheNextCardEndsTheStationWithItsSummary) {
@@ -62,7 +62,7 @@ TEST(StationRun, CtrlCWhileWaitingForTheNextCardEndsTheStationWithItsSummary) {
     // The second card is not plugged in: the station waits for it until Ctrl-C.
     ASSERT_TRUE(tool.Start(scenario.Args({"--repeat"}, {"--card", "2", "--unplugged"})));
     ASSERT_TRUE(tool.WaitFor("card 2: waiting for the card")) << tool.Output();
-    ASSERT_TRUE(tool.WaitFor("[2] 设备检测中...")) << tool.Output();
+    ASSERT_TRUE(tool.WaitFor("card 2: 设备检测中...")) << tool.Output();
     tool.Type("\x03");
     EXPECT_EQ(tool.Wait(), 0) << tool.Output();  // the one card there was completed
     EXPECT_THAT(tool.Output(), HasSubstr("totals: 1 card, 1 completed, 0 failed"));

@@ -112,7 +112,7 @@ TEST_F(StationTest, EveryCardCompletedIsExitCodeZeroAndTheSummaryTableSaysSo) {
     setup.count = 2;
     cli::Station station(setup, human);
     EXPECT_EQ(station.Run(), 0);
-    EXPECT_THAT(out.Text(), HasSubstr("[2] 硬件版本号: 2.00.00\n"));
+    EXPECT_THAT(out.Text(), HasSubstr("card 2: 硬件版本号: 2.00.00\n"));
     EXPECT_THAT(out.Text(), HasSubstr("   1  2.00.00      0 "));
     EXPECT_THAT(out.Text(), HasSubstr("   2  2.00.00      0 "));
     EXPECT_THAT(out.Text(), HasSubstr("totals: 2 cards, 2 completed, 0 failed"));

@@ -160,7 +160,7 @@ void HumanOutput::BeginCard(int card) {
     }
     Lines("card " + std::to_string(card) + ": waiting for the card");
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_cardPrefix = "[" + std::to_string(card) + "] ";
+    m_cardPrefix = "card " + std::to_string(card) + ": ";
 }
 
 void HumanOutput::CardEnded(const CardResult& result) {

@@ -47,7 +47,7 @@ class HumanOutput : public EventSink {
     Stamp m_stamp;
     const bool m_terminal;
     std::mutex m_mutex;
-    std::string m_cardPrefix;     // "[2] " in station mode
+    std::string m_cardPrefix;     // "card 2: " in station mode
     size_t m_progressShown = 0;   // terminal: length of the progress line on screen, 0: none
     std::string m_progressText;   // terminal: the line last drawn
     bool m_promptOpen = false;        // the prompt's line waits for its answer

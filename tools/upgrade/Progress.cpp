@@ -22,7 +22,8 @@ std::string Speed(const ProgressReport& report) {
 }
 
 std::string TimeLeft(const ProgressReport& report) {
-    return report.secondsLeft < 0 ? "" : FormatDuration(report.secondsLeft) + " left";
+    // Rounded up: "0:00 left" only at the end.
+    return report.secondsLeft < 0 ? "" : FormatDuration(std::ceil(report.secondsLeft)) + " left";
 }
 
 void Append(std::string& out, const std::string& part, const char* separator) {
@@ -82,7 +83,7 @@ std::string FormatBytes(int64_t bytes) {
 }
 
 std::string FormatDuration(double seconds) {
-    const long long whole = seconds <= 0 ? 0 : static_cast<long long>(std::ceil(seconds));
+    const long long whole = seconds <= 0 ? 0 : std::llround(seconds);
     char text[32];
     if (whole >= 3600) {
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,

@@ -34,7 +34,7 @@ class ProgressMeter {
 
 // "3.40 MiB", "812 KiB", "512 B".
 std::string FormatBytes(int64_t bytes);
-// "0:07", "12:03", "1:02:03".
+// "0:07", "12:03", "1:02:03", to the nearest second.
 std::string FormatDuration(double seconds);
 
 // The one line the terminal redraws: ASCII only, at most `columns` - 1 characters when
