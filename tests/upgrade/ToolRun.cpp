@@ -187,8 +187,12 @@ void PtyTool::HangUp() {
 
 int PtyTool::Wait(int boundMs) {
     if (m_pid <= 0) return -1;
-    const int code = Reap(m_pid, Clock::now() + std::chrono::milliseconds(boundMs));
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+    const int code = Reap(m_pid, deadline);
     m_pid = -1;
+    // What the tool wrote last is read once nobody holds the terminal any more.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_grown.wait_until(lock, deadline, [this] { return m_ended || m_stopReading.load(); });
     return code;
 }
 
