@@ -186,9 +186,11 @@ void HumanOutput::Summary(const std::vector<CardResult>& cards) {
         completed += card.completed ? 1 : 0;
         seconds += card.seconds;
     }
-    table += Row("totals: %zu card%s, %d completed, %zu failed, %s\n", cards.size(),
-                 cards.size() == 1 ? "" : "s", completed, cards.size() - size_t(completed),
-                 FormatDuration(seconds).c_str());
+    const size_t count = cards.size();
+    table += "totals: " + std::to_string(count) + (count == 1 ? " card, " : " cards, ") +
+             std::to_string(completed) + " completed, " +
+             std::to_string(count - size_t(completed)) + " failed, " + FormatDuration(seconds) +
+             "\n";
     std::lock_guard<std::mutex> lock(m_mutex);
     ClearProgress();
     Write(table);
