@@ -23,6 +23,20 @@ inline uint64_t SpecialBytes(uint64_t word) {
     return (ZeroBytes(word ^ (kOnes * kFlag)) | ZeroBytes(word ^ (kOnes * kEscape))) & kHigh;
 }
 
+// 16 bytes compared at once (SSE2 on x86-64, NEON on ARM, plain words elsewhere).
+typedef uint8_t Block __attribute__((vector_size(16)));
+constexpr size_t kBlockSize = sizeof(Block);
+
+// The two words of the block at `p`, as SpecialBytes marks them.
+inline void SpecialWords(const uint8_t* p, uint64_t (&special)[2]) {
+    Block block;
+    std::memcpy(&block, p, sizeof block);
+    const Block marks = Block(block == kFlag) | Block(block == kEscape);
+    std::memcpy(special, &marks, sizeof marks);
+    special[0] &= kHigh;
+    special[1] &= kHigh;
+}
+
 inline uint64_t LoadWord(const uint8_t* p) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
@@ -44,6 +58,29 @@ inline uint8_t* StuffAllSpecialWord(uint8_t* out, uint64_t word) {
     std::memcpy(out, &low, sizeof low);
     std::memcpy(out + 8, &high, sizeof high);
     return out + 16;
+}
+
+// A word with some flags or escapes: the clean runs between them are copied with whole-word
+// stores (little-endian only), which write up to 7 bytes past the word's output, so only where
+// at least that much output follows.
+inline uint8_t* StuffRunsAhead(uint8_t* out, uint64_t word, uint64_t special) {
+    int done = 0;  // bytes of the word stuffed
+    for (; special != 0; special &= special - 1) {
+        const int k = std::countr_zero(special) / 8;
+        const uint64_t rest = word >> (8 * done);
+        std::memcpy(out, &rest, sizeof rest);
+        out += k - done;
+        out[0] = kEscape;
+        out[1] = uint8_t(uint8_t(word >> (8 * k)) ^ card::kFrameEscapeXor);
+        out += 2;
+        done = k + 1;
+    }
+    if (done < 8) {
+        const uint64_t rest = word >> (8 * done);
+        std::memcpy(out, &rest, sizeof rest);
+        out += 8 - done;
+    }
+    return out;
 }
 
 inline bool IsSpecial(uint8_t byte) {
@@ -69,14 +106,39 @@ inline uint8_t* StuffOneExact(uint8_t* out, uint8_t byte) {
     return out;
 }
 
+// Stuffs one word of a block, with at least 8 more input bytes after it.
+inline uint8_t* StuffWordAhead(uint8_t* out, const uint8_t* in, uint64_t special) {
+    const uint64_t word = LoadWord(in);
+    if (special == 0) {
+        std::memcpy(out, &word, sizeof word);
+        return out + sizeof word;
+    }
+    if (std::endian::native != std::endian::little) {
+        for (int k = 0; k < 8; ++k) out = StuffOneAhead(out, in[k]);
+        return out;
+    }
+    return special == kHigh ? StuffAllSpecialWord(out, word) : StuffRunsAhead(out, word, special);
+}
+
 }  // namespace
 
-// Copies clean 8-byte words whole, escapes words made only of 0x7E and 0x7D at once, and
-// stuffs the other words that hold one byte by byte. Writes nothing past the stuffed bytes: the
-// word loop leaves at least one input byte to the exact tail loop.
+// Copies clean 16-byte blocks whole, escapes words made only of 0x7E and 0x7D at once, and
+// copies the clean runs of the other words whole. Writes nothing past the stuffed bytes: the
+// block loop leaves at least 8 input bytes, and the word loop at least one, to the loops after.
 int32_t StuffBytes(uint8_t* out, const uint8_t* in, int32_t count) {
     uint8_t* const start = out;
     int32_t i = 0;
+    for (; i + int32_t(kBlockSize) + 8 <= count; i += int32_t(kBlockSize)) {
+        uint64_t special[2];
+        SpecialWords(in + i, special);
+        if ((special[0] | special[1]) == 0) {
+            std::memcpy(out, in + i, kBlockSize);
+            out += kBlockSize;
+            continue;
+        }
+        out = StuffWordAhead(out, in + i, special[0]);
+        out = StuffWordAhead(out, in + i + 8, special[1]);
+    }
     for (; i + 8 < count; i += 8) {
         const uint64_t word = LoadWord(in + i);
         const uint64_t special = SpecialBytes(word);
