@@ -1,0 +1,64 @@
+#include "PortDevices.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/win32/WideText.h"
+
+namespace wine_tests {
+namespace {
+
+const std::wstring kEnum = L"System\\CurrentControlSet\\Enum\\";
+
+void SetText(HKEY key, const wchar_t* name, const std::string& value) {
+    const std::wstring wide = platform::win32::Widen(value);
+    const LSTATUS status =
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                       DWORD((wide.size() + 1) * sizeof(wchar_t)));
+    EXPECT_EQ(status, ERROR_SUCCESS);
+}
+
+HKEY CreateKey(const std::wstring& path) {
+    HKEY key = nullptr;
+    const LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                           KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    EXPECT_EQ(status, ERROR_SUCCESS) << platform::win32::Narrow(path);
+    return key;
+}
+
+}  // namespace
+
+std::string ProcessTag() { return "dlv" + std::to_string(GetCurrentProcessId()); }
+
+PortDevice::PortDevice(std::string instance, const std::string& description,
+                       const std::string& portName, Parts parts)
+    : m_instance(std::move(instance)) {
+    const std::wstring path = kEnum + platform::win32::Widen(m_instance);
+    HKEY key = CreateKey(path);
+    if (key == nullptr) return;
+    m_present = true;
+    if (parts != Parts::NoClass) {
+        SetText(key, L"ClassGUID", "{4d36e978-e325-11ce-bfc1-08002be10318}");
+        SetText(key, L"Class", "Ports");
+    }
+    if (parts != Parts::NoDescription) {
+        SetText(key, L"DeviceDesc", description);
+        SetText(key, L"FriendlyName", description + " (" + portName + ")");
+    }
+    RegCloseKey(key);
+    if (parts == Parts::NoPortName) return;
+    HKEY parameters = CreateKey(path + L"\\Device Parameters");
+    if (parameters == nullptr) return;
+    SetText(parameters, L"PortName", portName);
+    RegCloseKey(parameters);
+}
+
+void PortDevice::Remove() {
+    if (!m_present) return;
+    m_present = false;
+    const std::wstring path = kEnum + platform::win32::Widen(m_instance);
+    EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str()), ERROR_SUCCESS);
+}
+
+}  // namespace wine_tests
