@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev libgl-dev fonts-wqy-microhei
   xvfb xauth
   clang-14 libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix
   desktop-file-utils udev
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine fonts-wine
 )
