@@ -13,7 +13,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix
   desktop-file-utils udev
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine fonts-wine
+  mingw-w64-tools wine64 wine fonts-wine
 )
 missing=()
 for p in "${packages[@]}"; do

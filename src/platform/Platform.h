@@ -3,7 +3,9 @@
 // output, ending the process and the program's own location.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <system_error>
 
 namespace platform {
 
@@ -39,6 +41,12 @@ std::string ProgramDir();
 // unless the demo or a test points it elsewhere.
 void SetDataDir(const std::string& dir);
 std::string DataDir();
+
+// std::fopen and std::filesystem::file_size for a path in UTF-8, the form every layer keeps
+// paths in. On Windows the path reaches the system in UTF-16, so that a folder with Chinese
+// characters in its name opens whatever the code page.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+uintmax_t FileSize(const std::string& path, std::error_code& error);
 
 // The caption of the standard message box: the program file's name without its extension.
 std::string ApplicationName();

@@ -1,9 +1,12 @@
 #include <windows.h>
 
+#include "platform/OsHooks.h"
 #include "platform/Platform.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
+
+const char os::kPathSeparator = '\\';
 
 std::string ProgramPath() {
     std::wstring path(MAX_PATH, L'\0');
