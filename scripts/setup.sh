@@ -13,6 +13,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix
   desktop-file-utils udev
+  dpkg-dev lintian appstream librsvg2-bin
   mingw-w64-tools wine64 wine fonts-wine
 )
 missing=()
