@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests, the benchmarks and the demo need on Debian 12 (skipping
-# what is there), then configures and builds the default preset. Safe to run again.
+# Installs what the build, the tests, the benchmarks, the demo and the Windows build need on
+# Debian 12 (skipping what is there), then configures and builds the default preset. Safe to
+# run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,7 @@ packages=(
   desktop-file-utils udev
   dpkg-dev lintian appstream librsvg2-bin
   binutils-mingw-w64-x86-64
+  mingw-w64-tools wine64 wine fonts-wine
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -26,6 +28,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# GoogleTest for the Windows build, from Debian's sources (skipped when built already).
+bash scripts/build-gtest-mingw.sh
 
 cmake --preset default >/dev/null
 cmake --build --preset default

@@ -87,7 +87,7 @@ size_t FindFirstOf(const char* line, size_t from, size_t end, const char* stops)
 class ConfigFileReader {
   public:
     // Binary mode: the carriage returns are part of each line.
-    explicit ConfigFileReader(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")) {}
+    explicit ConfigFileReader(const std::string& path) : m_file(platform::OpenFile(path, "rb")) {}
     ~ConfigFileReader() {
         if (m_file != nullptr) std::fclose(m_file);
     }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <system_error>
 
@@ -248,11 +247,11 @@ ImageVerdict CheckImageBytes(const uint8_t* data, size_t size) {
 
 ImageVerdict CheckImageFile(const std::string& path) {
     // Binary mode: a text-mode read would stop at 0x1A on some systems.
-    const FileHandle file(std::fopen(path.c_str(), "rb"));
+    const FileHandle file(platform::OpenFile(path, "rb"));
     if (!file) return Fail(ImageVerdict(), ImageFault::OpenFailed, std::strerror(errno));
     // A folder opens for reading on Linux; its size query fails and rejects it as unreadable.
     std::error_code sizeError;
-    const uintmax_t fileSize = std::filesystem::file_size(path, sizeError);
+    const uintmax_t fileSize = platform::FileSize(path, sizeError);
     if (sizeError) return ReadFailure(sizeError.message());
     const size_t size = size_t(fileSize);
     if (size != fileSize) {

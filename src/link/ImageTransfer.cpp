@@ -47,7 +47,7 @@ using platform::WriteResult;
 // would stop at 0x1A on some systems).
 class ImageFile {
   public:
-    explicit ImageFile(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")) {}
+    explicit ImageFile(const std::string& path) : m_file(platform::OpenFile(path, "rb")) {}
     ~ImageFile() { Close(); }
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -88,7 +89,7 @@ void Trace(const std::string& line) {
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
                   local.tm_sec, ms);
     std::lock_guard<std::mutex> lock(g_traceMutex);
-    std::fprintf(stderr, "%s %s\n", stamp, EscapeForTrace(line).c_str());
+    os::WriteTraceLine(std::string(stamp) + " " + EscapeForTrace(line));
 }
 
 void ExitProcess(int code) {
@@ -109,7 +110,7 @@ void ExitProcess(int code) {
 
 std::string ProgramDir() {
     const std::string path = ProgramPath();
-    const size_t slash = path.rfind('/');
+    const size_t slash = path.rfind(os::kPathSeparator);
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
@@ -126,9 +127,14 @@ std::string DataDir() {
     return ProgramDir();
 }
 
+uintmax_t FileSize(const std::string& path, std::error_code& error) {
+    const std::u8string utf8(reinterpret_cast<const char8_t*>(path.data()), path.size());
+    return std::filesystem::file_size(std::filesystem::path(utf8), error);
+}
+
 std::string ApplicationName() {
     const std::string path = ProgramPath();
-    std::string name = path.substr(path.rfind('/') + 1);
+    std::string name = path.substr(path.rfind(os::kPathSeparator) + 1);
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.resize(dot);
     return name;

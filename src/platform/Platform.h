@@ -3,8 +3,11 @@
 // output, ending the process and the program's own location.
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -52,6 +55,16 @@ std::string ProgramDir();
 // unless the demo or a test points it elsewhere.
 void SetDataDir(const std::string& dir);
 std::string DataDir();
+
+// std::fopen and std::filesystem::file_size for a path in UTF-8, the form every layer keeps
+// paths in. On Windows the path reaches the system in UTF-16, so that a folder with Chinese
+// characters in its name opens whatever the code page.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+uintmax_t FileSize(const std::string& path, std::error_code& error);
+
+// A command-line tool's arguments after the program's name, in UTF-8: on Windows from the
+// UTF-16 command line, since `argv` there is in the code page and loses what it cannot hold.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // The caption of the standard message box: the program file's name without its extension.
 std::string ApplicationName();

@@ -2,17 +2,8 @@
 // Runs another program (no shell) and collects its exit code and output, for tests that check
 // a built tool or compare with an outside oracle.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <string>
 #include <vector>
-
-#include "support/TempDir.h"
-
-extern char** environ;
 
 struct ProgramResult {
     int exitCode = -1;  // -1: could not be started or did not exit normally
@@ -20,35 +11,6 @@ struct ProgramResult {
     std::string err;
 };
 
-// `args[0]` is looked up on PATH when it has no slash. `stdinPath` empty: /dev/null.
-inline ProgramResult RunProgram(const std::vector<std::string>& args,
-                                const std::string& stdinPath = "") {
-    TempDir scratch;
-    const std::string outPath = scratch.File("out"), errPath = scratch.File("err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(
-        &actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ProgramResult result;
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return result;
-    int status = 0;
-    pid_t waited = 0;
-    do {
-        waited = waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    const std::vector<uint8_t> out = ReadFileBytes(outPath), err = ReadFileBytes(errPath);
-    result.out.assign(out.begin(), out.end());
-    result.err.assign(err.begin(), err.end());
-    return result;
-}
+// `args[0]` is looked up on PATH when it has no folder in it. `stdinPath` empty: no input.
+// Lines end in "\n" in `out` and `err` on every system (CR LF from a Windows program too).
+ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& stdinPath = "");

@@ -1,14 +1,26 @@
 #include "support/TempDir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dlv-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    m_path = pattern;
+    thread_local std::mt19937 names{std::random_device{}()};
+    const std::filesystem::path root = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "dlv-test-%08x", unsigned(names()));
+        std::error_code error;
+        if (std::filesystem::create_directory(root / name, error)) {
+            m_path = (root / name).string();
+            return;
+        }
+        if (error) break;
+    }
+    std::abort();
 }
 
 TempDir::~TempDir() {

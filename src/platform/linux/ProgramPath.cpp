@@ -1,9 +1,12 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include "platform/OsHooks.h"
 #include "platform/Platform.h"
 
 namespace platform {
+
+const char os::kPathSeparator = '/';
 
 std::string ProgramPath() {
     char buffer[PATH_MAX];
