@@ -283,7 +283,8 @@ TEST_F(TransferTest, ImageThatEndsInALaterChunkEndsTheProcessAfterTheChunksBefor
         },
         ::testing::ExitedWithCode(1),
         "status: 下载数据\\.\\.\\.\\.\\.\\(已下载512字节\\[共768字节\\]\\)\n"
-        "[0-9:.]+ message box \\[[^]]*, warning\\]: memory malloc error!");
+        // No brackets: gtest's own regex in the Windows build has none.
+        "\\S+ message box \\[.*, warning\\]: memory malloc error!");
 }
 
 TEST_F(TransferTest, ImageShorterThanItsHeaderEndsTheProcess) {
