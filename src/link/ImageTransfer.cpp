@@ -18,6 +18,7 @@
 #include "link/Datagram.h"
 #include "link/Slots.h"
 #include "link/TransferSettings.h"
+#include "link/WorkerThread.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -253,6 +254,11 @@ SendOutcome Transfer::SendDatagram(int32_t frameLength) {
     for (int t = 0; t < kSendAttempts; ++t) {
         SetStatusTrace("dl:WriteFile", 0, t);
         if (m_port->Write(m_frame.get(), size_t(frameLength)) == WriteResult::InvalidHandle) {
+            // The card was pulled out, as a read that delivers nothing; a worker being reset is
+            // ending with the process and says nothing.
+            if (!WorkerThread::CurrentStopRequested()) {
+                PostWorkerMessage(m_window, WM_DL_LINK_ERROR, m_slot, 0);
+            }
             return SendOutcome::Ended;
         }
         SetStatusText("process:2");

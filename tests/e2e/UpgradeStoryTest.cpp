@@ -163,6 +163,23 @@ TEST(CardThatDoesNotSwitch, IsSwitchedAgainOnTheNextPass) {
     EXPECT_EQ(e2e::CountLines(result.output, kVerifiedStatus), 1) << result.output;
 }
 
+// The card pulled out in the middle of the download: the next datagram's write finds the port
+// gone, and the user is told.
+TEST(CardPulledOut, MidDownloadEndsWithTheLinkErrorBox) {
+    const ChildResult result = e2e::RunDemoWith(
+        {"--unplug-at", "after-datagram:5", "--close-after-step", "串口读自行超时或有误",
+         "--close-after-ms", "400"});
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_THAT(result.output, rig::HasInOrder({
+                                   "card: pulled out after answering data datagram 5",
+                                   "post WM_DL_LINK_ERROR(0, 0)",
+                                   "message box [ERROR, stop]: 串口读自行超时或有误\n",
+                                   "process exit, code 0\n",
+                               }));
+    EXPECT_THAT(result.output, Not(HasSubstr("下载程序错误")));
+}
+
 TEST(DemoSampleFiles, UpgradeTheCardFromTheDemosOwnFolder) {
     const ChildResult result = e2e::RunDemoWith({});
     ASSERT_TRUE(result.exited) << Describe(result);

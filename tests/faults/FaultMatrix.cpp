@@ -665,10 +665,11 @@ FaultCase DisconnectAfterAckAt(const Position& at) {
         return c;
     }
     c.exitCode = kKeepsRunning;
-    c.closeAfterStep = kUpgradingStep;
-    c.texts = {SentStatus(p), Status("dl:WriteFile, 0, 0"), "card: pulled out after "};
-    c.absent = {SentStatus(p + 1), "WM_DL_LINK_ERROR", "message box [", "process exit, code 1"};
-    c.note = "the next write finds the port gone: the transfer ends quietly, with no message";
+    c.closeAfterStep = kLinkErrorText;
+    c.texts = Join({SentStatus(p), Status("dl:WriteFile, 0, 0"), "card: pulled out after "},
+                   LinkErrorShown());
+    c.absent = {SentStatus(p + 1), "process exit, code 1"};
+    c.note = "the next write finds the port gone: a link error, as a read that brings nothing";
     return c;
 }
 
