@@ -294,7 +294,8 @@ std::vector<FaultCase> VersionCases() {
          .exitCode = kKeepsRunning,
          .closeAfterStep = kReadingVersion,
          .texts = {"card: pulled out at the version query\n",
-                   VersionLine(1, "", " (the port went away)"), Status("找到串口2:")},
+                   VersionLine(1, "", " (the port went away)"), Label(kDetecting),
+                   Status("找到串口2:")},
          .absent = {StandardBox(kReadErrorText), "press burn-file button"},
          .note = "a port that goes away is looked for again, every two seconds"},
     };
