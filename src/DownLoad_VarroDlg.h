@@ -13,6 +13,7 @@
 
 #include "TemplateDialog.h"
 #include "TextProgressCtrl.h"
+#include "common/ToolVersion.h"
 #include "common/WindowPort.h"
 
 class QMenu;
@@ -21,8 +22,6 @@ class QtWindowPort;
 // Set by the first accepted validation; never cleared while the program runs.
 extern bool g_bImageVerified;
 
-inline constexpr char TOOL_VERSION[] = "1.01.03";
-inline constexpr char TOOL_DATE[] = "20090324";
 inline constexpr int ID_SYSCMD_ABOUT = 0x10;
 inline constexpr char kMainWindowTitle[] = "KR9300E升级工具--Tessil(原Korvan)";
 inline constexpr int kOuterWidth = 550, kOuterHeight = 300;

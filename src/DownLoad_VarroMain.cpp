@@ -3,12 +3,14 @@
 #include <QApplication>
 
 #include "DownLoad_Varro.h"
+#include "control/RunHeader.h"
 #include "control/Supervisor.h"
 
 CDownLoad_VarroApp theApp(StartSupervisor);
 
 // The program takes no options: Qt is given the program's name only.
 int main(int, char* argv[]) {
+    TraceRunHeader();
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);

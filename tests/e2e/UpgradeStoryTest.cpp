@@ -185,7 +185,7 @@ TEST(DemoSampleFiles, UpgradeTheCardFromTheDemosOwnFolder) {
     ASSERT_TRUE(result.exited) << Describe(result);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_THAT(result.output, rig::HasInOrder({
-                                   std::string("demo: data folder ") + DLV_DEMO_DIR + "\n",
+                                   std::string("data folder: ") + DLV_DEMO_DIR + "\n",
                                    LabelTrace(IDC_HW_VERSION, "硬件版本号: 2.00.00"),
                                    "post WM_DL_PROGRESS(100, 0)",
                                    BoxTrace(kCompleteText),

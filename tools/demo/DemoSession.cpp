@@ -2,19 +2,18 @@
 
 #include <QTimer>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "DemoCard.h"
 #include "DownLoad_VarroDlg.h"
 #include "StepGrabs.h"
+#include "control/RunHeader.h"
 #include "platform/Platform.h"
 
 namespace demo {
 namespace {
 
 constexpr char kOffscreenPlatform[] = "offscreen";
-constexpr const char* kDataFiles[] = {"sumsang.cfg", "hynix.cfg", "datafile_s", "datafile_h"};
 
 bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -24,12 +23,6 @@ bool HasDisplay() {
 
 bool QtToldOffscreen() {
     return qEnvironmentVariable("QT_QPA_PLATFORM") == kOffscreenPlatform;
-}
-
-std::string FileState(const std::string& path) {
-    std::error_code code;
-    const auto size = std::filesystem::file_size(path, code);
-    return code ? "missing (" + code.message() + ")" : std::to_string(size) + " bytes";
 }
 
 // Closes the window `ms` (real) milliseconds from now, as a user would; `when` says from what.
@@ -61,11 +54,7 @@ void TraceRunSetup(const RunMode& mode) {
                     (mode.offscreen ? "offscreen" : "on the screen") +
                     (mode.autoAnswers ? ", every box answered automatically" : ""));
     if (mode.grabs) platform::Trace("demo: grabs of the window go to " + mode.grabsFolder);
-    const std::string folder = platform::DataDir();
-    platform::Trace("demo: data folder " + folder);
-    for (const char* name : kDataFiles) {
-        platform::Trace(std::string("demo:   ") + name + ": " + FileState(folder + "/" + name));
-    }
+    TraceRunHeader();
 }
 
 void PrepareWindow(CDownLoad_VarroDlg& window, const DemoOptions& options, const RunMode& mode,
