@@ -7,6 +7,7 @@ add_library(dlv_window STATIC
   DialogUnits.cpp
   DownLoad_Varro.cpp
   DownLoad_VarroDlg.cpp
+  QtStart.cpp
   QtWindowPort.cpp
   TemplateDialog.cpp
   TextProgressCtrl.cpp

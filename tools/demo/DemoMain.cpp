@@ -1,6 +1,5 @@
 // DownLoad_Varro_demo: the real window and core, wired to the simulated card.
 
-#include <QApplication>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "DemoOptions.h"
 #include "DemoSession.h"
 #include "DownLoad_Varro.h"
+#include "QtStart.h"
 #include "control/Supervisor.h"
 #include "platform/Platform.h"
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     // Qt sees none of the demo's options.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
+    const auto application = StartQtApplication(qtArgc, qtArgv);
 
     platform::SetTimeScale(options.timeScale);
     if (!options.dataDir.empty()) platform::SetDataDir(options.dataDir);
