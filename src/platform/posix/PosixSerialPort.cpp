@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/OpenHints.h"
 #include "platform/Platform.h"
 #include "platform/SerialPort.h"
 #include "platform/linux/DeviceHolders.h"
@@ -69,8 +70,7 @@ OpenFailure Classify(int error) {
 constexpr char kModemManagerCommand[] = "ModemManager";
 
 // Names the holders when /proc tells, and what to do about the usual one.
-std::string BusyText(const std::string& path) {
-    const std::vector<DeviceHolder> holders = FindDeviceHolders(path);
+std::string BusyText(const std::string& path, const std::vector<DeviceHolder>& holders) {
     const std::string text = path + " is busy: held by another program";
     if (holders.empty()) {
         return text + " (one this user may not look at: sudo fuser -v " + path +
@@ -86,14 +86,15 @@ std::string BusyText(const std::string& path) {
     return text + DescribeHolders(holders);
 }
 
-std::string OpenFailureText(const std::string& path, OpenFailure failure, int error) {
+std::string OpenFailureText(const std::string& path, OpenFailure failure, int error,
+                            const std::vector<DeviceHolder>& holders) {
     switch (failure) {
         case OpenFailure::Permission:
             return "permission denied opening " + path +
                    ": add your user to the dialout group (then log in again) or install the "
                    "udev rule";
         case OpenFailure::Busy:
-            return BusyText(path);
+            return BusyText(path, holders);
         case OpenFailure::Missing:
             return "cannot open " + path + ": no such device";
         case OpenFailure::NotATerminal:
@@ -104,11 +105,30 @@ std::string OpenFailureText(const std::string& path, OpenFailure failure, int er
     return "cannot open " + path + ": " + ErrorText(error);
 }
 
+// The hint for a person, for the reasons a user can act on.
+void ReportHint(const std::string& path, OpenFailure failure,
+                const std::vector<DeviceHolder>& holders) {
+    if (failure != OpenFailure::Permission && failure != OpenFailure::Busy) return;
+    OpenHint hint;
+    hint.devicePath = path;
+    hint.problem = failure == OpenFailure::Permission ? OpenProblem::NoPermission : OpenProblem::Busy;
+    for (const DeviceHolder& holder : holders) {
+        if (!hint.holders.empty()) hint.holders += ", ";
+        hint.holders += holder.comm + " (pid " + std::to_string(holder.pid) + ")";
+        hint.heldByModemManager |= holder.comm == kModemManagerCommand;
+    }
+    ReportOpenHint(hint);
+}
+
 void ReportOpenFailure(const std::string& path, int error) {
     const OpenFailure failure = Classify(error);
     // Unclassified errors are told apart by their number.
     const int reasonKey = failure == OpenFailure::Other ? 1000 + error : int(failure);
-    if (FirstTime(path, reasonKey)) Trace(OpenFailureText(path, failure, error));
+    if (!FirstTime(path, reasonKey)) return;
+    const std::vector<DeviceHolder> holders =
+        failure == OpenFailure::Busy ? FindDeviceHolders(path) : std::vector<DeviceHolder>();
+    Trace(OpenFailureText(path, failure, error, holders));
+    ReportHint(path, failure, holders);
 }
 
 // ---- Port configuration ----
