@@ -1,7 +1,10 @@
 #include "QtStart.h"
 
 #include <QByteArray>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QString>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -70,6 +73,17 @@ void HoldWhileStarting(QtMsgType type, const QMessageLogContext& context, const 
 
 }  // namespace
 
+QTranslator* LoadQtTranslations(QCoreApplication& application) {
+    auto* translator = new QTranslator(&application);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        delete translator;  // English, or a language Qt has no translation for
+        return nullptr;
+    }
+    application.installTranslator(translator);
+    return translator;
+}
+
 std::unique_ptr<QApplication> StartQtApplication(int& argc, char** argv) {
     std::vector<HeldMessage> held;
     g_held = &held;
@@ -78,5 +92,6 @@ std::unique_ptr<QApplication> StartQtApplication(int& argc, char** argv) {
     qInstallMessageHandler(g_previousHandler);
     for (const HeldMessage& message : held) Replay(message);
     g_held = nullptr;
+    LoadQtTranslations(*application);
     return application;
 }
