@@ -1,6 +1,7 @@
-# Writes OUT, a header naming the commit the sources were built from, and rewrites it only when
-# that changes, so that a build of the same tree compiles nothing again.
-#   cmake -DSOURCE_DIR=... -DOUT=... -P BuildId.cmake
+# Writes OUT, the source that defines what src/control/BuildId.h declares: the commit the
+# sources were built from and the build type. It rewrites the file only when that changes, so
+# that a build of the same tree compiles nothing again.
+#   cmake -DSOURCE_DIR=... -DBUILD_TYPE=... -DOUT=... -P BuildId.cmake
 find_package(Git QUIET)
 set(commit "")
 if(GIT_EXECUTABLE)
@@ -18,7 +19,11 @@ if(commit STREQUAL "")
   set(commit "unknown commit")
 endif()
 
-set(content "#pragma once\n// Generated at build time by cmake/BuildId.cmake.\ninline constexpr char kBuildCommit[] = \"${commit}\";\n")
+if("${BUILD_TYPE}" STREQUAL "")
+  set(BUILD_TYPE "no build type")
+endif()
+
+set(content "// Generated at build time by cmake/BuildId.cmake.\n#include \"control/BuildId.h\"\n\nconst char kBuildCommit[] = \"${commit}\";\nconst char kBuildType[] = \"${BUILD_TYPE}\";\n")
 set(old "")
 if(EXISTS "${OUT}")
   file(READ "${OUT}" old)

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "common/ImageFormat.h"
 #include "common/MainWindow.h"
-#include "image/ImageFormat.h"
 #include "image/ImageVerify.h"
 #include "imagetool/ImageBuilder.h"
 #include "imagetool/ImageReport.h"

@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-wqy-microhei
   xvfb xauth
   clang-14 libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix
   desktop-file-utils udev
 )
 missing=()

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "BuildId.h"
 #include "common/ToolVersion.h"
+#include "control/BuildId.h"
 #include "image/FlashConfig.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
@@ -34,7 +34,7 @@ std::string FileState(const std::string& path) {
 
 void WriteHeader() {
     platform::Trace(std::string("DownLoad_Varro ") + TOOL_VERSION + "_" + TOOL_DATE + ", build " +
-                    kBuildCommit + " (" + DLV_BUILD_TYPE + ", " + CompilerName() + ")");
+                    kBuildCommit + " (" + kBuildType + ", " + CompilerName() + ")");
     platform::Trace("system: " + platform::SystemDescription());
     platform::Trace("program: " + platform::ProgramPath());
     platform::Trace("data folder: " + platform::DataDir());

@@ -42,7 +42,8 @@ uint32_t SupervisorThread(void* /*unused*/) {
 
     WaitForFailure();
     StandardMessageBox(kTextUpgradeFailed);
-    // The process ends whatever the reset reports; a failed reset has shown its own message.
+    // Stops the slot's worker and closes its port, if the slot still holds them; the process
+    // ends right after, so the worker only has to leave the port alone.
     ResetSlot(kSupervisedSlot, true);
     platform::ExitProcess(kFailureExitCode);
 }

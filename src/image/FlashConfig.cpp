@@ -57,7 +57,7 @@ const ConfigKey* FindConfigKey(const char* key) {
 // strtol with base 16, capped at what a signed 32-bit value holds.
 uint32_t ConvertConfigValue(const char* value) {
     long number = std::strtol(value, nullptr, 16);
-    if (number > kMaxConfigValue) number = kMaxConfigValue;  // long is 64 bits wide here
+    if (number > kMaxConfigValue) number = kMaxConfigValue;  // a 32-bit long saturates there itself
     return uint32_t(number);
 }
 
@@ -86,9 +86,9 @@ size_t FindFirstOf(const char* line, size_t from, size_t end, const char* stops)
 // dropped, a last line without LF included, no empty line after a final LF.
 class ConfigFileReader {
   public:
+    // Binary mode: the carriage returns are part of each line.
     explicit ConfigFileReader(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")) {}
     ~ConfigFileReader() {
-        std::free(m_line);
         if (m_file != nullptr) std::fclose(m_file);
     }
     ConfigFileReader(const ConfigFileReader&) = delete;
@@ -96,20 +96,19 @@ class ConfigFileReader {
 
     bool IsOpen() const { return m_file != nullptr; }
     bool NextLine(std::string& line) {
-        const ssize_t length = getline(&m_line, &m_capacity, m_file);
-        if (length <= 0) return false;
-        size_t size = size_t(length);
-        if (m_line[size - 1] == '\n') --size;
-        line.assign(m_line, size);
-        return true;
+        line.clear();
+        int c;
+        while ((c = std::getc(m_file)) != EOF) {
+            if (c == '\n') return true;
+            line += char(c);
+        }
+        return !line.empty() && !Failed();
     }
     // Whether the reading stopped on an error rather than at the end of the file.
     bool Failed() const { return std::ferror(m_file) != 0; }
 
   private:
     std::FILE* m_file;
-    char* m_line = nullptr;
-    size_t m_capacity = 0;
 };
 
 // One line with every value a configuration file can set, as it now stands: an empty or wrong

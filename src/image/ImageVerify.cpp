@@ -1,19 +1,18 @@
 #include "image/ImageVerify.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
+#include "common/ImageFormat.h"
 #include "common/MainWindow.h"
-#include "image/ImageFormat.h"
 #include "link/Datagram.h"
 #include "platform/Platform.h"
 
@@ -186,20 +185,19 @@ struct FreeDeleter {
 };
 
 struct FileCloser {
-    int fd;
-    ~FileCloser() { close(fd); }
+    void operator()(std::FILE* file) const { std::fclose(file); }
 };
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-bool ReadAll(int fd, uint8_t* block, size_t size, std::string& error) {
+bool ReadAll(std::FILE* file, uint8_t* block, size_t size, std::string& error) {
     size_t done = 0;
     while (done < size) {
-        const ssize_t got = read(fd, block + done, size - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            error = got < 0 ? std::strerror(errno) : "the file ended early";
+        const size_t got = std::fread(block + done, 1, size - done, file);
+        if (got == 0) {
+            error = std::ferror(file) ? std::strerror(errno) : "the file ended early";
             return false;
         }
-        done += size_t(got);
+        done += got;
     }
     return true;
 }
@@ -249,12 +247,18 @@ ImageVerdict CheckImageBytes(const uint8_t* data, size_t size) {
 }
 
 ImageVerdict CheckImageFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail(ImageVerdict(), ImageFault::OpenFailed, std::strerror(errno));
-    const FileCloser closer{fd};
-    struct stat info {};
-    if (fstat(fd, &info) != 0) return ReadFailure(std::strerror(errno));
-    const size_t size = size_t(info.st_size);
+    // Binary mode: a text-mode read would stop at 0x1A on some systems.
+    const FileHandle file(std::fopen(path.c_str(), "rb"));
+    if (!file) return Fail(ImageVerdict(), ImageFault::OpenFailed, std::strerror(errno));
+    // A folder opens for reading on Linux; its size query fails and rejects it as unreadable.
+    std::error_code sizeError;
+    const uintmax_t fileSize = std::filesystem::file_size(path, sizeError);
+    if (sizeError) return ReadFailure(sizeError.message());
+    const size_t size = size_t(fileSize);
+    if (size != fileSize) {
+        return Fail(ImageVerdict(), ImageFault::NoMemory,
+                    Format("%llu bytes not available", (unsigned long long)fileSize));
+    }
     if (size < image::kCrcTrailerSize) return CheckImageBytes(nullptr, size);
 
     const std::unique_ptr<uint8_t, FreeDeleter> block(static_cast<uint8_t*>(std::malloc(size)));
@@ -262,7 +266,7 @@ ImageVerdict CheckImageFile(const std::string& path) {
         return Fail(ImageVerdict(), ImageFault::NoMemory, Format("%zu bytes not available", size));
     }
     std::string error;
-    if (!ReadAll(fd, block.get(), size, error)) return ReadFailure(error);
+    if (!ReadAll(file.get(), block.get(), size, error)) return ReadFailure(error);
     return CheckImageBytes(block.get(), size);
 }
 

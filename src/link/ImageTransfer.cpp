@@ -1,8 +1,5 @@
 #include "link/ImageTransfer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,10 +8,10 @@
 #include <new>
 
 #include "common/CardInterface.h"
+#include "common/ImageFormat.h"
 #include "common/MainWindow.h"
 #include "common/SharedState.h"
 #include "common/WorkerMessages.h"
-#include "image/ImageFormat.h"
 #include "link/Datagram.h"
 #include "link/Slots.h"
 #include "link/TransferSettings.h"
@@ -47,36 +44,27 @@ using platform::ReadResult;
 using platform::ReadState;
 using platform::WriteResult;
 
-// The image file as the transfer reads it: forward only.
+// The image file as the transfer reads it: forward only, in binary mode (a text-mode read
+// would stop at 0x1A on some systems).
 class ImageFile {
   public:
-    explicit ImageFile(const std::string& path)
-        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit ImageFile(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")) {}
     ~ImageFile() { Close(); }
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_file != nullptr; }
     // All `size` bytes, or false.
-    bool Read(uint8_t* out, size_t size) {
-        while (size > 0) {
-            const ssize_t got = ::read(m_fd, out, size);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            out += got;
-            size -= size_t(got);
-        }
-        return true;
-    }
-    // A skip beyond the end is noticed by the next read.
-    bool Skip(size_t size) { return ::lseek(m_fd, off_t(size), SEEK_CUR) >= 0; }
+    bool Read(uint8_t* out, size_t size) { return std::fread(out, 1, size, m_file) == size; }
+    // Over the few bytes between records; a skip beyond the end is noticed by the next read.
+    bool Skip(size_t size) { return std::fseek(m_file, long(size), SEEK_CUR) == 0; }
     void Close() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
+        if (m_file != nullptr) std::fclose(m_file);
+        m_file = nullptr;
     }
 
   private:
-    int m_fd;
+    std::FILE* m_file;
 };
 
 // Ends the process like a failed datagram allocation: the image cannot be read, or the

@@ -45,8 +45,9 @@ extern SlotTable<WorkerThreadHandle> g_hSlotThread;
 extern SlotTable<std::string> g_strSlotPort;  // names compared exactly, letter case included
 extern SlotTable<platform::SerialPortHandle> g_hSlotPort;
 
-// Empties a slot. With `terminate`, first stops its worker and closes its port. Returns 1 when
-// the entries have been emptied, 0 when the worker could not be stopped.
+// Empties a slot. With `terminate`, first asks its worker to stop and closes the port the slot
+// holds, so the worker's pending I/O ends and it makes no further use of the port; it does not
+// wait for the worker to end. Asking cannot fail, so the result is always 1 (entries emptied).
 int ResetSlot(int slot, bool terminate);
 
 // Whether a port name is held by any slot. An empty name is never held.

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/linux/LinuxPortSystem.h"
+#include "platform/OsHooks.h"
 
 namespace platform {
 namespace {
@@ -13,8 +13,7 @@ void SetPortSystem(PortSystem* system) { g_portSystem.store(system); }
 
 PortSystem& CurrentPortSystem() {
     if (PortSystem* system = g_portSystem.load()) return *system;
-    static LinuxPortSystem machinePorts("/sys");
-    return machinePorts;
+    return os::MachinePortSystem();
 }
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ImageToolCommands.h"
-#include "image/ImageFormat.h"
+#include "common/ImageFormat.h"
 #include "imagetool/ImageBuilder.h"
 #include "imagetool/ImageReport.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <map>
 
-#include "image/ImageFormat.h"
+#include "common/ImageFormat.h"
 #include "link/Datagram.h"
 
 namespace imagetool {

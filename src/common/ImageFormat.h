@@ -1,7 +1,8 @@
 #pragma once
 // Layout of a firmware image file: a 96-byte header, 2 skipped bytes, one record per present
 // segment entry (type byte, data, 2 skipped bytes) and a CRC-16 trailer, low byte first.
-// All numbers little-endian.
+// All numbers little-endian. Both the validator (image) and the transfer, which re-reads the
+// file (link), work from this one description.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,15 +1,15 @@
+// The process services every operating system shares; what differs comes from OsHooks.h.
 #include "platform/Platform.h"
-
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <thread>
+
+#include "platform/OsHooks.h"
 
 namespace platform {
 namespace {
@@ -55,13 +55,14 @@ void SetTimeScale(double factor) { g_timeScale.store(factor); }
 double TimeScale() { return g_timeScale.load(); }
 
 void Trace(const std::string& line) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
+    const auto now = std::chrono::system_clock::now();
+    const std::tm local = os::LocalTime(std::chrono::system_clock::to_time_t(now));
+    const int ms = int(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000);
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03ld", local.tm_hour, local.tm_min,
-                  local.tm_sec, now.tv_nsec / 1000000);
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
+                  local.tm_sec, ms);
     std::lock_guard<std::mutex> lock(g_traceMutex);
     std::fprintf(stderr, "%s %s\n", stamp, EscapeForTrace(line).c_str());
 }
@@ -71,13 +72,6 @@ void ExitProcess(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);
-}
-
-std::string ProgramPath() {
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return std::string();
-    return std::string(buffer, size_t(length));
 }
 
 std::string ProgramDir() {
