@@ -137,7 +137,11 @@ int Transfer::Run(const std::string& imagePath) {
     platform::Sleep(kSettlePauseMs);
 
     Prepare(imagePath);
-    if (!SendSegments()) return 0;
+    g_bDownloading.store(true);
+    if (!SendSegments()) {
+        g_bDownloading.store(false);
+        return 0;
+    }
     return Finish();
 }
 
@@ -303,6 +307,7 @@ int Transfer::Finish() {
     m_port->StartRead(m_reply, card::kReplySize);
     SetStatusText("222");
     m_port->WaitRead(platform::ScaledMs(kReplyReadTimeoutMs));
+    g_bDownloading.store(false);  // the card has answered, whatever it said
     SetStatusText("333");
 
     const uint8_t code = m_reply[card::kReplyCodeIndex];

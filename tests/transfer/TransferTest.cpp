@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -214,6 +215,57 @@ TEST_F(TransferTest, CardUnpluggedDuringHandshakeFailsTheUpgrade) {
     EXPECT_EQ(m_window.StatusTexts().back(), "WriteFile error first time");
     EXPECT_EQ(g_nUpgradeState.load(), kUpgradeFailed);
 }
+
+// The card is being written from the first data datagram to the final reply: the flag that
+// keeps a stray key from ending the process says so, and no longer.
+struct DownloadingCase {
+    const char* name;
+    std::optional<Reply> secondReply;
+    std::vector<std::string> flaggedAt;  // the status texts shown while the flag was set
+};
+
+void PrintTo(const DownloadingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DownloadingFlagTest : public TransferTest,
+                            public ::testing::WithParamInterface<DownloadingCase> {};
+
+TEST_P(DownloadingFlagTest, SpansTheDataDatagramsUpToTheEnd) {
+    const DownloadingCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartFailingCard([&](cardsim::CardConfig& config) {
+        if (c.secondReply) config.replies.Set(2, *c.secondReply);
+    }));
+    g_nPayloadSize.store(0x100);
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {Segment(1, Pattern(0x200, 3))};
+    const std::string image = WriteImage(recipe);
+    std::vector<std::string> flaggedAt;
+    m_window.SetOnEvent([&](const WindowEvent& event) {
+        const bool watched = event.text == "dl:WriteFile begin" || event.text == "111" ||
+                             event.text == "222" || event.text == "333" ||
+                             event.text == "ReadFile over";
+        if (event.controlId == IDC_STATUS_LINE && watched && g_bDownloading.load()) {
+            flaggedAt.push_back(event.text);
+        }
+    });
+
+    EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
+    EXPECT_EQ(flaggedAt, c.flaggedAt);
+    EXPECT_FALSE(g_bDownloading.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, DownloadingFlagTest,
+    ::testing::Values(DownloadingCase{"FinalReply",
+                                      std::nullopt,
+                                      {"dl:WriteFile begin", "dl:WriteFile begin", "111", "222"}},
+                      DownloadingCase{"LinkError",
+                                      Reply::Silent(),
+                                      {"dl:WriteFile begin", "dl:WriteFile begin"}}),
+    [](const ::testing::TestParamInfo<DownloadingCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // A data write that finds the port gone: a card pulled out is a link error, as a reply read
 // that delivers nothing; a worker that the supervisor resets says nothing, since the process
