@@ -4,26 +4,39 @@
 #   <prefix>/bin/DownLoad_Varro -> ../libexec/DownLoad_Varro/DownLoad_Varro
 #   <prefix>/bin/kr9300e-image                           (tools/imagetool)
 #   <prefix>/share/applications/DownLoad_Varro.desktop
-#   <prefix>/share/icons/hicolor/{16x16,32x32}/apps/DownLoad_Varro.png
-#   <prefix>/share/doc/DownLoad_Varro/linux.md
+#   <prefix>/share/icons/hicolor/{16x16,...,256x256}/apps/DownLoad_Varro.png
+#   <prefix>/share/icons/hicolor/scalable/apps/DownLoad_Varro.svg
+#   <prefix>/share/metainfo/com.tessil.DownLoad_Varro.metainfo.xml
+#   <prefix>/share/doc/download-varro/{linux.md,window.png,copyright}
 #   <DLV_UDEV_RULES_DIR>/70-kr9300e.rules
+# The documentation folder has the Debian package's name (cmake/Package.cmake), where Debian
+# looks for the copyright file.
 
 set(DLV_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
     "Where the udev rule goes: relative to the install prefix, or absolute (/etc/udev/rules.d)")
 set(DLV_PROGRAM_DIR "${CMAKE_INSTALL_LIBEXECDIR}/DownLoad_Varro")
 
+set(DLV_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/download-varro")
+set(DLV_ICON_SIZES 16 32 48 64 128 256)
+
 install(TARGETS DownLoad_Varro RUNTIME DESTINATION "${DLV_PROGRAM_DIR}")
 
-foreach(size 16 32)
+foreach(size IN LISTS DLV_ICON_SIZES)
   install(FILES "${PROJECT_SOURCE_DIR}/resource/DownLoad_Varro-${size}.png"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
           RENAME DownLoad_Varro.png)
 endforeach()
+install(FILES "${PROJECT_SOURCE_DIR}/resource/DownLoad_Varro.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES "${PROJECT_SOURCE_DIR}/resource/DownLoad_Varro.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${PROJECT_SOURCE_DIR}/resource/com.tessil.DownLoad_Varro.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${PROJECT_SOURCE_DIR}/resource/70-kr9300e.rules"
         DESTINATION "${DLV_UDEV_RULES_DIR}")
-install(FILES "${PROJECT_SOURCE_DIR}/docs/linux.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES "${PROJECT_SOURCE_DIR}/docs/linux.md" "${PROJECT_SOURCE_DIR}/docs/window.png"
+              "${PROJECT_SOURCE_DIR}/resource/debian/copyright"
+        DESTINATION "${DLV_DOC_DIR}")
 
 # The link in bin is made at install time, relative, so that it holds under DESTDIR and for
 # `cmake --install --prefix`. The folders are taken as they are when absolute.

@@ -106,6 +106,59 @@ void WriteImages(CorpusWriter& out) {
     out.Write(corpus, "one-byte", Bytes{0x00});
 }
 
+// An input of the image tool's target: the arguments, each after its length, then the content
+// of the scratch file "f". "%" stands for the scratch folder.
+Bytes ToolSeed(const std::vector<std::string>& args, const Bytes& file = {}) {
+    Bytes bytes{uint8_t(args.size())};
+    for (const std::string& arg : args) {
+        bytes.push_back(uint8_t(arg.size()));
+        bytes.insert(bytes.end(), arg.begin(), arg.end());
+    }
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    return bytes;
+}
+
+void WriteToolCommands(CorpusWriter& out) {
+    const std::string corpus = "image_tool";
+    const Bytes sample = imagetool::BuildImage(SampleLayout());
+    const std::pair<const char*, std::vector<std::string>> calls[] = {
+        {"create-full",
+         {"create", "-o", "%/out", "--date", "2009-03-24", "--version", "1.01.03", "--kind",
+          "0", "--segment", "1=%/f", "--segment", "4=%/f"}},
+        {"create-defaults", {"create", "--output", "%/out"}},
+        {"create-hex-kind-leap-day", {"create", "-o", "%/out", "--kind", "0x03", "--date",
+                                      "2008-02-29"}},
+        {"create-impossible-date", {"create", "-o", "%/out", "--date", "2009-02-30"}},
+        {"create-month-13", {"create", "-o", "%/out", "--date", "2009-13-45"}},
+        {"create-segment-folder", {"create", "-o", "%/out", "--segment", "1=%/d"}},
+        {"create-segment-dev-zero", {"create", "-o", "%/out", "--segment", "4=/dev/zero"}},
+        {"create-segment-pipe", {"create", "-o", "%/out", "--segment", "0=%/p"}},
+        {"create-segment-oversize", {"create", "-o", "%/out", "--segment", "2=%/big"}},
+        {"create-segment-missing", {"create", "-o", "%/out", "--segment", "3=%/none"}},
+        {"create-entry-twice", {"create", "-o", "%/out", "--segment", "1=%/f", "--segment",
+                                "1=%/f"}},
+        {"create-output-folder", {"create", "-o", "%/d"}},
+        {"create-output-twice", {"create", "-o", "%/a", "-o", "%/b"}},
+        {"create-missing-value", {"create", "-o"}},
+        {"create-unknown-option", {"create", "-o", "%/out", "--colour", "red"}},
+        {"create-help", {"create", "--help"}},
+        {"info-image", {"info", "%/f"}},
+        {"info-folder", {"info", "%/d"}},
+        {"info-dev-zero", {"info", "/dev/zero"}},
+        {"info-pipe", {"info", "%/p"}},
+        {"info-oversize", {"info", "%/big"}},
+        {"info-missing", {"info", "%/none"}},
+        {"info-help", {"info", "--help"}},
+        {"help", {"--help"}},
+        {"version", {"--version"}},
+        {"no-command", {}},
+        {"unknown-command", {"frobnicate"}},
+    };
+    for (const auto& [name, args] : calls) out.Write(corpus, name, ToolSeed(args, sample));
+    out.Write(corpus, "info-random-bytes", ToolSeed({"info", "%/f"}, Fill(300, 0x5A)));
+    out.Write(corpus, "info-empty-file", ToolSeed({"info", "%/f"}));
+}
+
 void WriteConfigLines(CorpusWriter& out) {
     const std::pair<const char*, const char*> lines[] = {
         {"kernel-blanks", "ADDR_BEGIN_KERNEL = 0x460000\r"},
@@ -290,6 +343,7 @@ int main(int argc, char** argv) {
     }
     CorpusWriter out(argv[1]);
     WriteImages(out);
+    WriteToolCommands(out);
     WriteConfigLines(out);
     WriteConfigFiles(out);
     WriteReplies(out);

@@ -12,6 +12,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix
   desktop-file-utils udev
+  dpkg-dev lintian appstream librsvg2-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "InstallLayout.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -16,7 +17,7 @@ using testing::HasSubstr;
 
 namespace {
 
-const std::string kProgramDir = "libexec/DownLoad_Varro";
+using install::kProgramDir;
 
 class InstallTest : public testing::Test {
   protected:
@@ -60,17 +61,7 @@ TEST_F(InstallTest, LaysOutExactlyTheExpectedFiles) {
     for (const auto& entry : fs::recursive_directory_iterator(s_prefix->Path())) {
         if (!entry.is_directory()) files.insert(entry.path().lexically_relative(s_prefix->Path()));
     }
-    const std::set<std::string> expected = {
-        "bin/DownLoad_Varro",
-        "bin/kr9300e-image",
-        kProgramDir + "/DownLoad_Varro",
-        "share/applications/DownLoad_Varro.desktop",
-        "share/icons/hicolor/16x16/apps/DownLoad_Varro.png",
-        "share/icons/hicolor/32x32/apps/DownLoad_Varro.png",
-        "share/doc/DownLoad_Varro/linux.md",
-        "lib/udev/rules.d/70-kr9300e.rules",
-    };
-    EXPECT_EQ(files, expected);
+    EXPECT_EQ(files, install::InstalledFiles());
 }
 
 TEST_F(InstallTest, ProgramOnThePathIsALinkIntoItsOwnFolder) {
@@ -90,16 +81,28 @@ TEST_F(InstallTest, ImageToolRunsFromTheInstalledTree) {
 }
 
 TEST_F(InstallTest, IconsAreThePngsOfTheirSize) {
-    for (uint32_t size : {16u, 32u}) {
-        const std::string dir = std::to_string(size) + "x" + std::to_string(size);
-        EXPECT_EQ(PngSize(Installed("share/icons/hicolor/" + dir + "/apps/DownLoad_Varro.png")),
-                  std::make_pair(size, size))
-            << dir;
+    for (const uint32_t size : install::kIconSizes) {
+        EXPECT_EQ(PngSize(Installed(install::IconPath(size))), std::make_pair(size, size)) << size;
     }
+    const std::vector<uint8_t> svg =
+        ReadFileBytes(Installed("share/icons/hicolor/scalable/apps/DownLoad_Varro.svg"));
+    EXPECT_THAT(std::string(svg.begin(), svg.end()), HasSubstr("<svg "));
+}
+
+// The scalable icon is what the larger PNGs are made from: rendered at 256 pixels it has their
+// size (rsvg-convert, where it is installed, as resource/make-icons.sh uses it).
+TEST_F(InstallTest, ScalableIconRenders) {
+    TempDir out;
+    const ProgramResult render = RunProgram(
+        {"rsvg-convert", "--width", "256", "--height", "256", "--output", out.File("icon.png"),
+         Installed("share/icons/hicolor/scalable/apps/DownLoad_Varro.svg")});
+    if (render.exitCode == -1) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    EXPECT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_EQ(PngSize(out.File("icon.png")), std::make_pair(256u, 256u));
 }
 
 TEST_F(InstallTest, UdevRuleIsTheOneInTheSources) {
-    EXPECT_EQ(ReadFileBytes(Installed("lib/udev/rules.d/70-kr9300e.rules")),
+    EXPECT_EQ(ReadFileBytes(Installed(install::kUdevRule)),
               ReadFileBytes(std::string(DLV_SOURCE_DIR) + "/resource/70-kr9300e.rules"));
 }
 
@@ -111,12 +114,32 @@ TEST_F(InstallTest, DesktopEntryPassesDesktopFileValidate) {
     EXPECT_EQ(check.out + check.err, "") << "no errors, warnings or hints";
 }
 
+std::string InstalledText(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 TEST_F(InstallTest, DesktopEntryStartsTheLinkAndShowsTheIcon) {
-    const std::vector<uint8_t> bytes =
-        ReadFileBytes(Installed("share/applications/DownLoad_Varro.desktop"));
-    const std::string entry(bytes.begin(), bytes.end());
+    const std::string entry = InstalledText(Installed("share/applications/DownLoad_Varro.desktop"));
     EXPECT_THAT(entry, HasSubstr("\nExec=DownLoad_Varro\n"));  // bin/DownLoad_Varro, on the PATH
     EXPECT_THAT(entry, HasSubstr("\nIcon=DownLoad_Varro\n"));  // the hicolor icons' name
+    // The window's own title, for a Chinese desktop.
+    EXPECT_THAT(entry, HasSubstr("\nName[zh_CN]=KR9300E升级工具\n"));
+    EXPECT_THAT(entry, HasSubstr("\nComment[zh_CN]="));
+}
+
+TEST_F(InstallTest, MetainfoPassesAppstreamValidation) {
+    const ProgramResult check =
+        RunProgram({"appstreamcli", "validate", "--no-net", Installed(install::kMetainfo)});
+    if (check.exitCode == -1) GTEST_SKIP() << "appstreamcli (appstream) is not installed";
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+}
+
+TEST_F(InstallTest, MetainfoNamesTheEntryTheScreenshotAndThisRelease) {
+    const std::string metainfo = InstalledText(Installed(install::kMetainfo));
+    EXPECT_THAT(metainfo, HasSubstr("<launchable type=\"desktop-id\">DownLoad_Varro.desktop<"));
+    EXPECT_THAT(metainfo, HasSubstr("/docs/window.png</image>"));
+    EXPECT_THAT(metainfo, HasSubstr("<release version=\"" DLV_PROJECT_VERSION "\""));
 }
 
 }  // namespace

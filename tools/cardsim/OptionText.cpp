@@ -1,8 +1,5 @@
 #include "cardsim/OptionText.h"
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "common/CardInterface.h"
 
 namespace cardsim {
@@ -10,14 +7,6 @@ namespace {
 constexpr unsigned long kMaxFrameNumber = 1ul << 30;
 constexpr unsigned long kMaxDelayMs = 24ul * 3600 * 1000;
 }  // namespace
-
-bool ParseNumber(const std::string& text, unsigned long max, unsigned long& value) {
-    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoul(text.c_str(), &end, 0);
-    return errno == 0 && *end == '\0' && value <= max;
-}
 
 bool ParseDelay(const std::string& text, uint32_t& ms) {
     unsigned long value = 0;

@@ -7,11 +7,12 @@
 
 #include "cardsim/CardConfig.h"
 #include "cardsim/ReplyScript.h"
+#include "options/NumberText.h"
 
 namespace cardsim {
 
 // A whole unsigned number (decimal, 0x hex or 0 octal) of at most `max`; no sign.
-bool ParseNumber(const std::string& text, unsigned long max, unsigned long& value);
+using tooloptions::ParseNumber;
 // Milliseconds, at most a day.
 bool ParseDelay(const std::string& text, uint32_t& ms);
 // "\r" and "\n" written as two characters become CR and LF.

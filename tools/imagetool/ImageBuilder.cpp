@@ -1,7 +1,9 @@
 #include "imagetool/ImageBuilder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "common/ImageFormat.h"
@@ -69,10 +71,21 @@ void FixCrcTrailer(std::vector<uint8_t>& image) {
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string ignored;
+    return WriteFile(path, bytes, ignored);
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    const int writeErrno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) error = std::strerror(written ? errno : writeErrno);
+    return written && closed;
 }
 
 std::vector<uint8_t> SampleBytes(size_t size, uint32_t seed) {

@@ -35,7 +35,8 @@ void FixCrcTrailer(std::vector<uint8_t>& image);
 // transfer stuffs them), the same for the same size and seed.
 std::vector<uint8_t> SampleBytes(size_t size, uint32_t seed);
 
-// Writes bytes to a file; false when it cannot be written.
+// Writes bytes to a file; false when it cannot be written (with the system's reason).
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace imagetool

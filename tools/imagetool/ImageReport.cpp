@@ -2,8 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "link/Datagram.h"
 
@@ -86,20 +84,6 @@ ImageInfo InspectImage(const std::vector<uint8_t>& bytes) {
     ReadHeader(bytes, info);
     ReadEntries(bytes, info);
     return info;
-}
-
-bool LoadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
 }
 
 bool VerdictAccepts(const ImageVerdict& verdict) {

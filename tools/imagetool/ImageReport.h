@@ -35,9 +35,6 @@ struct ImageInfo {
 
 ImageInfo InspectImage(const std::vector<uint8_t>& bytes);
 
-// The whole file; false (with the reason) when it cannot be read.
-bool LoadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
-
 // The report `kr9300e-image info` prints.
 std::string DescribeImage(const std::string& path, const ImageInfo& info,
                           const ImageVerdict& verdict);

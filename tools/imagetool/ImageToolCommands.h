@@ -1,17 +1,20 @@
 #pragma once
-// The subcommands of kr9300e-image. Each returns the process exit code.
+// The subcommands of kr9300e-image and their help texts. Each command returns the exit code.
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ImageTool.h"
 
 namespace imagetool {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitRejected = 1;  // info: validation would reject; create: cannot write
-inline constexpr int kExitUsage = 2;
-
 // args: what follows the subcommand's name.
-int RunCreate(int argc, char** argv);
-int RunInfo(int argc, char** argv);
-void PrintUsage(FILE* out);
+int RunCreate(const std::vector<std::string>& args, const Console& console);
+int RunInfo(const std::vector<std::string>& args, const Console& console);
+
+void PrintUsage(std::FILE* out);
+void PrintCreateUsage(std::FILE* out);
+void PrintInfoUsage(std::FILE* out);
 
 }  // namespace imagetool
