@@ -158,7 +158,9 @@ bool Transfer::Handshake() {
         platform::Sleep(kHandshakePauseMs);
 
         SetStatusText("ReadFile from varro card");
-        if (!m_port->ReadPending()) m_port->StartRead(m_reply, card::kReplySize);
+        if (!m_port->ReadPending()) {
+            m_port->StartRead(m_reply, card::kReplySize, platform::kNoReadBound);
+        }
         SetStatusText("ReadFile over");
         if (m_port->TestRead().state != ReadState::Pending &&
             m_reply[card::kReplyCodeIndex] == card::DL_REPLY_READY) {
@@ -170,7 +172,7 @@ bool Transfer::Handshake() {
 
 // A read still outstanding must not outlive the reply buffer it fills.
 void Transfer::RetireOutstandingRead() {
-    if (m_port->ReadPending()) m_port->WaitRead(0);
+    if (m_port->ReadPending()) m_port->CancelRead();
 }
 
 void Transfer::Prepare(const std::string& imagePath) {
@@ -256,9 +258,9 @@ SendOutcome Transfer::SendDatagram(int32_t frameLength) {
         SetStatusText("process:2");
 
         SetStatusTrace("dl:ReadFile", 1, t);
-        m_port->StartRead(m_reply, card::kReplySize);
+        m_port->StartRead(m_reply, card::kReplySize, platform::ScaledMs(kReplyReadTimeoutMs));
         SetStatusTrace("dl:ReadFile return", 2, t);
-        const ReadResult read = m_port->WaitRead(platform::ScaledMs(kReplyReadTimeoutMs));
+        const ReadResult read = m_port->WaitRead();
         if (read.state == ReadState::Aborted || read.state == ReadState::Failed) {
             SetStatusTrace("dl:ReadFile return error1", 3, t);
             if (read.state == ReadState::Aborted) return SendOutcome::Ended;
@@ -304,9 +306,9 @@ int Transfer::Finish() {
     const int32_t frameLength = BuildDatagram(m_frame.get(), m_desc);
     m_port->Write(m_frame.get(), size_t(frameLength));
     SetStatusText("111");
-    m_port->StartRead(m_reply, card::kReplySize);
+    m_port->StartRead(m_reply, card::kReplySize, platform::ScaledMs(kReplyReadTimeoutMs));
     SetStatusText("222");
-    m_port->WaitRead(platform::ScaledMs(kReplyReadTimeoutMs));
+    m_port->WaitRead();
     g_bDownloading.store(false);  // the card has answered, whatever it said
     SetStatusText("333");
 

@@ -4,7 +4,7 @@
 #include "common/SharedState.h"
 #include "link/Slots.h"
 #include "link/TransferSettings.h"
-#include "platform/OpenHints.h"
+#include "platform/PortHints.h"
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
 
