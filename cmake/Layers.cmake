@@ -18,11 +18,24 @@ function(dlv_layer_library name)
     get_filename_component(L_PREFIX ${L_DIR} NAME)
   endif()
 
+  add_library(${name} STATIC ${L_SOURCES})
+  dlv_layer_root(${name} DIR ${L_DIR} PREFIX ${L_PREFIX})
+  target_link_libraries(${name} PUBLIC ${L_DEPS})
+endfunction()
+
+# dlv_layer_root(TARGET [DIR folder] [PREFIX name]): gives a target made elsewhere (a Qt
+# library, say) the same kind of include root of its own.
+function(dlv_layer_root name)
+  cmake_parse_arguments(L "" "DIR;PREFIX" "" ${ARGN})
+  if(NOT L_DIR)
+    set(L_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  get_filename_component(L_DIR ${L_DIR} ABSOLUTE)
+  if(NOT L_PREFIX)
+    get_filename_component(L_PREFIX ${L_DIR} NAME)
+  endif()
   set(root ${CMAKE_BINARY_DIR}/layers/${name})
   file(MAKE_DIRECTORY ${root})
   file(CREATE_LINK ${L_DIR} ${root}/${L_PREFIX} SYMBOLIC)
-
-  add_library(${name} STATIC ${L_SOURCES})
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${root}>)
-  target_link_libraries(${name} PUBLIC ${L_DEPS})
 endfunction()

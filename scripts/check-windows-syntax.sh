@@ -18,6 +18,7 @@ shared_trees=(
   src/link
   src/image
   src/control
+  src/ui
 )
 # Folders whose own files are shared while their subfolders are per system (posix/, linux/).
 shared_tops=(

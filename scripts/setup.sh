@@ -13,6 +13,7 @@ packages=(
   g++-mingw-w64-x86-64-posix
   desktop-file-utils udev
   dpkg-dev lintian appstream librsvg2-bin
+  binutils-mingw-w64-x86-64
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -7,9 +7,11 @@
 #include "platform/PortHints.h"
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
+#include "ui/DownLoad_VarroDlg.h"
 
 void ResetProcessState() {
     ResetSharedState();
+    g_bImageVerified = false;
     ResetSlotTables();
     ResetTransferSettings();
     SetMainWindow(nullptr);

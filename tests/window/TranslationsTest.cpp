@@ -10,11 +10,10 @@
 #include <memory>
 #include <ostream>
 
-#include "DialogControls.h"
-#include "QtStart.h"
-#include "VersionDlg.h"
 #include "WindowTestSupport.h"
-#include "common/ControlIds.h"
+#include "qt/DialogControls.h"
+#include "qt/QtStart.h"
+#include "ui/VersionDlg.h"
 
 namespace {
 
@@ -53,12 +52,13 @@ TEST_P(TranslationsTest, BoxButtonsFollowTheLanguageAndTemplatesKeepTheirTexts) 
         okText = box->button(QMessageBox::Ok)->text();
         box->button(QMessageBox::Ok)->click();
     });
-    window->Port()->ShowMessageBox("串口读自行超时或有误", "ERROR", MessageIcon::Stop);
+    window->Handle()->ShowMessageBox("串口读自行超时或有误", "ERROR", MessageIcon::Stop);
     EXPECT_EQ(okText, QString::fromUtf8(c.okText));
 
-    CVersionDlg dateQuestion;
-    EXPECT_EQ(GetControlWindowText(dateQuestion.GetDlgItem(IDOK)), "OK");
-    EXPECT_EQ(GetControlWindowText(dateQuestion.GetDlgItem(IDCANCEL)), "Cancel");
+    CVersionDlg question;
+    QtDialogWindow dateQuestion(question);
+    EXPECT_EQ(GetControlWindowText(dateQuestion.GetDlgItem(kIdOk)), "OK");
+    EXPECT_EQ(GetControlWindowText(dateQuestion.GetDlgItem(kIdCancel)), "Cancel");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslationsTest,
