@@ -24,7 +24,9 @@ constexpr int kSysCommandMask = 0xFFF0;  // the low four bits of a system comman
 
 // The layout that initialisation gives the window, in pixels of the client area.
 constexpr ui::Rect kBarRect{68, 180, 400, 30};
-constexpr ui::Rect kMainLabelRect{80, 150, 300, 25};
+// The main label reaches down to the bar: 25 pixels, as first laid out, cut the second line of
+// the warning during the download in half.
+constexpr ui::Rect kMainLabelRect{80, 150, 300, kBarRect.y - 150};
 constexpr ui::Rect kBurnButtonRect{300, 60, 80, 25};
 constexpr ui::Rect kPathLabelRect{50, 100, 400, 25};
 constexpr ui::Rect kToolVersionRect{300, 240, 400, 25};

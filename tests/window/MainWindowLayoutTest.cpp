@@ -50,7 +50,7 @@ TEST_F(MainWindowLayoutTest, VisibleControlsStandAtTheirPlacesWithTheirTexts) {
         const char* accessibleName;
     } visible[] = {
         {kIdcStatic, du.ToPixels(22, 13, 258, 130), "下载", "下载"},
-        {IDC_MAIN_LABEL, QRect(80, 150, 300, 25), "请选择烧录文件...", "升级状态"},
+        {IDC_MAIN_LABEL, QRect(80, 150, 300, 30), "请选择烧录文件...", "升级状态"},
         {IDC_PROGRESS_SLOT0, QRect(68, 180, 400, 30), "", "下载进度"},
         {IDC_PATH_LABEL, QRect(50, 100, 400, 25), "", "升级文件"},
         {IDC_HW_VERSION, du.ToPixels(31, 33, 59, 20), "硬件版本号:", "硬件版本号"},
