@@ -31,6 +31,16 @@ constexpr ui::Rect kBurnButtonRect{300, 60, 80, 25};
 constexpr ui::Rect kPathLabelRect{50, 100, 400, 25};
 constexpr ui::Rect kToolVersionRect{300, 240, 400, 25};
 
+// What the main label says once a failure has been shown and the window stays open: that the
+// upgrade failed, and what to do next.
+constexpr char kTextImageRejected[] =
+    "升级失败，升级文件有误\r\n请换用完好的升级文件后重新运行本工具";
+constexpr char kTextOpenFailed[] =
+    "升级失败，无法打开下载端口\r\n请重新插拔数据卡后重新运行本工具";
+constexpr char kTextLinkFailed[] = "升级失败，数据卡无应答\r\n请重新插拔数据卡后重新运行本工具";
+constexpr char kTextCardRefused[] =
+    "升级失败，数据卡报告下载错误\r\n请重新插拔数据卡后重新运行本工具";
+
 std::string ToolVersionText() {
     return std::string("工具版本号：") + TOOL_VERSION + "_" + TOOL_DATE;
 }
@@ -199,6 +209,7 @@ void CDownLoad_VarroDlg::OnBurnFile() {
     UpdateData(false);
     SetOwnItemText(IDC_PATH_LABEL, m_strPath);
     if (m_strPath.empty()) {
+        SetOwnItemText(IDC_MAIN_LABEL, kTextImageRejected);
         CaptionedMessageBox("没有指定下载文件", "error", MessageIcon::Warning);
         return;
     }
@@ -232,6 +243,7 @@ bool CDownLoad_VarroDlg::VerifyJobImage(const std::string& imagePath) {
     const std::string path = imagePath;  // the check gets a copy
     if (VerifyImageFile(path) == 0) {
         SetStatusText("文件验证失败");
+        SetOwnItemText(IDC_MAIN_LABEL, kTextImageRejected);  // the check has shown its box
         return false;
     }
     SetStatusText("文件验证通过。");
@@ -268,10 +280,12 @@ void CDownLoad_VarroDlg::OnProgress(intptr_t percent, intptr_t slot) {
 }
 
 // The three failure handlers show their box only once the slot's worker has ended: a worker
-// makes no call that needs this thread after posting, so the wait ends.
+// makes no call that needs this thread after posting, so the wait ends. The main label says
+// the upgrade failed before the box comes, so that both agree while the box is up.
 void CDownLoad_VarroDlg::OnOpenFailed(intptr_t slot) {
     WaitForSlotWorker(slot);
     SetStatusText("打开串口失败。");
+    SetOwnItemText(IDC_MAIN_LABEL, kTextOpenFailed);
     CaptionedMessageBox("failed: open com - ", platform::ApplicationName(), MessageIcon::None);
     View()->EnableItem(IDC_BURN_FILE, true);
 }
@@ -279,6 +293,7 @@ void CDownLoad_VarroDlg::OnOpenFailed(intptr_t slot) {
 void CDownLoad_VarroDlg::OnLinkError(intptr_t slot) {
     WaitForSlotWorker(slot);
     SetStatusText("串口读自行超时或有误。");
+    SetOwnItemText(IDC_MAIN_LABEL, kTextLinkFailed);
     CaptionedMessageBox("串口读自行超时或有误", "ERROR", MessageIcon::Stop);
 }
 
@@ -287,5 +302,6 @@ void CDownLoad_VarroDlg::OnDeviceError(intptr_t replyCode, intptr_t slot) {
     std::snprintf(status, sizeof status, "error：%x", static_cast<unsigned>(replyCode));
     SetStatusText(status);
     WaitForSlotWorker(slot);
+    SetOwnItemText(IDC_MAIN_LABEL, kTextCardRefused);
     CaptionedMessageBox("下载有错误，请重新运行下载程序。", "ERROR", MessageIcon::Stop);
 }

@@ -199,6 +199,9 @@ TEST(RejectedImage, LeavesTheProgramRunningUntilTheWindowIsClosed) {
                                    "version information of file is not correct.\n",
                                    BoxTrace("file is error. please choose another file!"),
                                    "status: 文件验证失败\n",
+                                   LabelTrace(IDC_MAIN_LABEL,
+                                              "升级失败，升级文件有误\r\n"
+                                              "请换用完好的升级文件后重新运行本工具"),
                                    "demo: closing the window after 4000 ms, as a user would\n",
                                    "process exit, code 0\n",
                                }));
@@ -237,6 +240,9 @@ TEST(CardPulledOut, MidDownloadEndsWithTheLinkErrorBox) {
     EXPECT_THAT(result.output, rig::HasInOrder({
                                    "card: pulled out after answering data datagram 5",
                                    "post WM_DL_LINK_ERROR(0, 0)",
+                                   LabelTrace(IDC_MAIN_LABEL,
+                                              "升级失败，数据卡无应答\r\n"
+                                              "请重新插拔数据卡后重新运行本工具"),
                                    "message box [ERROR, stop]: 串口读自行超时或有误\n",
                                    "process exit, code 0\n",
                                }));

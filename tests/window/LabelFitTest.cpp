@@ -38,6 +38,11 @@ const LabelText kLabelTexts[] = {
     {IDC_MAIN_LABEL, "正在设置下载标记位及重启数据卡..."},
     {IDC_MAIN_LABEL, "正在查找下载端口（请确保已插入数据卡）..."},
     {IDC_MAIN_LABEL, "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作"},
+    // The main label after a failure that leaves the window open.
+    {IDC_MAIN_LABEL, "升级失败，升级文件有误\r\n请换用完好的升级文件后重新运行本工具"},
+    {IDC_MAIN_LABEL, "升级失败，无法打开下载端口\r\n请重新插拔数据卡后重新运行本工具"},
+    {IDC_MAIN_LABEL, "升级失败，数据卡无应答\r\n请重新插拔数据卡后重新运行本工具"},
+    {IDC_MAIN_LABEL, "升级失败，数据卡报告下载错误\r\n请重新插拔数据卡后重新运行本工具"},
     // The hardware-version label, before and after the card's version is known.
     {IDC_HW_VERSION, "硬件版本号:"},
     {IDC_HW_VERSION, "硬件版本号: 2.00.00"},
