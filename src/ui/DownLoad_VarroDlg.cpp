@@ -41,6 +41,9 @@ constexpr char kTextLinkFailed[] = "升级失败，数据卡无应答\r\n请重�
 constexpr char kTextCardRefused[] =
     "升级失败，数据卡报告下载错误\r\n请重新插拔数据卡后重新运行本工具";
 
+constexpr char kTextCloseWhileDownloading[] =
+    "数据卡正在升级，现在关闭本工具可能导致数据卡无法再使用。\r\n确定要关闭吗？";
+
 std::string ToolVersionText() {
     return std::string("工具版本号：") + TOOL_VERSION + "_" + TOOL_DATE;
 }
@@ -189,6 +192,32 @@ void CDownLoad_VarroDlg::OnCommand(int id) {
         return;
     }
     ui::Dialog::OnCommand(id);
+}
+
+void CDownLoad_VarroDlg::OnOK() {
+    if (g_bDownloading.load()) {
+        platform::Trace("Enter (OK) ignored while the card is being written");
+        return;
+    }
+    ui::Dialog::OnOK();
+}
+
+void CDownLoad_VarroDlg::OnCancel() {
+    if (g_bDownloading.load()) {
+        platform::Trace("Escape (Cancel) ignored while the card is being written");
+        return;
+    }
+    ui::Dialog::OnCancel();
+}
+
+void CDownLoad_VarroDlg::OnClose() {
+    if (g_bDownloading.load()) {
+        const bool close = View()->AskQuestion(kTextCloseWhileDownloading);
+        platform::Trace(std::string("close while the card is being written: ") +
+                        (close ? "yes, closing" : "no, the upgrade goes on"));
+        if (!close) return;
+    }
+    ui::Dialog::OnCancel();
 }
 
 bool CDownLoad_VarroDlg::OnSysCommand(int id, intptr_t /*param*/) {

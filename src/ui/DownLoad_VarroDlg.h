@@ -36,6 +36,11 @@ class CDownLoad_VarroDlg : public ui::Dialog {
     bool OnInitDialog() override;
     // Button 1000 is the burn-file command; OK and Cancel end the window.
     void OnCommand(int id) override;
+    // Enter, Escape and the close box end the window, except while the card is being written
+    // (g_bDownloading): Enter and Escape then do nothing, and the close box asks first.
+    void OnOK() override;
+    void OnCancel() override;
+    void OnClose() override;
     // ID_SYSCMD_ABOUT opens the about box; false for the front end's own commands.
     bool OnSysCommand(int id, intptr_t param) override;
     // The burn-file command of button 1000.

@@ -76,6 +76,7 @@ TEST(DemoCommandLine, RefusesWhatItDoesNotKnowAndSaysWhy) {
         {{"--date-answer", "maybe"}, "bad value for --date-answer"},
         {{"--close-after-ms"}, "--close-after-ms wants a value"},
         {{"--remove-image-on-switch"}, "needs --data-dir"},
+        {{"--keys-after-datagram", "0"}, "bad value for --keys-after-datagram"},
     };
     for (const auto& c : cases) {
         const ChildResult result = e2e::RunDemoWith(c.options);

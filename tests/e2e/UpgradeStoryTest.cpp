@@ -229,6 +229,23 @@ TEST(CardThatDoesNotSwitch, IsSwitchedAgainOnTheNextPass) {
     EXPECT_EQ(e2e::CountLines(result.output, kVerifiedStatus), 1) << result.output;
 }
 
+// Enter and Escape pressed while the card is being written do nothing: the upgrade completes.
+TEST(KeysDuringTheDownload, ChangeNothingAndTheUpgradeCompletes) {
+    const ChildResult result = e2e::RunDemoWith({"--keys-after-datagram", "5"});
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_THAT(result.output, rig::HasInOrder({
+                                   "demo: pressing Enter and Escape in the window after data "
+                                   "datagram 5",
+                                   "Enter (OK) ignored while the card is being written\n",
+                                   "Escape (Cancel) ignored while the card is being written\n",
+                                   "post WM_DL_PROGRESS(100, 0)",
+                                   BoxTrace(kCompleteText),
+                                   "process exit, code 0\n",
+                               }));
+    EXPECT_EQ(e2e::CountLines(result.output, "process exit, code 0"), 1) << result.output;
+}
+
 // The card pulled out in the middle of the download: the next datagram's write finds the port
 // gone, and the user is told.
 TEST(CardPulledOut, MidDownloadEndsWithTheLinkErrorBox) {

@@ -1,5 +1,7 @@
 #include "DemoSession.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +16,8 @@ namespace demo {
 namespace {
 
 constexpr char kOffscreenPlatform[] = "offscreen";
+// How often the window's thread looks at the card for --keys-after-datagram.
+constexpr int kKeysPollMs = 2;
 
 bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -31,6 +35,23 @@ void CloseLater(QtMainWindow& window, int64_t ms, const std::string& when) {
         platform::Trace("demo: closing the window " + when + ", as a user would");
         window.close();
     });
+}
+
+// Enter and Escape, as a user presses them, once the card has received `datagrams` data
+// datagrams. Looked at from the window's thread, so that nothing outlives the window.
+void PressKeysAfterDatagram(QtMainWindow& window, const DemoCard& card, int datagrams) {
+    auto* timer = new QTimer(&window);
+    QObject::connect(timer, &QTimer::timeout, &window, [&window, &card, timer, datagrams] {
+        if (card.DataFramesReceived() < datagrams) return;
+        timer->stop();
+        platform::Trace("demo: pressing Enter and Escape in the window after data datagram " +
+                        std::to_string(datagrams) + ", as a user might by mistake");
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            QCoreApplication::postEvent(&window,
+                                        new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        }
+    });
+    timer->start(kKeysPollMs);
 }
 
 }  // namespace
@@ -67,6 +88,9 @@ void PrepareWindow(QtMainWindow& window, const DemoOptions& options, const RunMo
     // The dump comes first: the completion box is the last moment before the process ends.
     QObject::connect(&window, &QtMainWindow::stepChanged, &window, [&card] { card.OnStep(); });
     if (mode.grabs) (new StepGrabs(window, mode.grabsFolder))->Begin();
+    if (options.keysAfterDatagram > 0) {
+        PressKeysAfterDatagram(window, card, options.keysAfterDatagram);
+    }
 
     if (options.closeAfterMs < 0) return;
     if (options.closeAfterStep.empty()) {

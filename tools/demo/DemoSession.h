@@ -31,7 +31,7 @@ bool PrepareGrabs(const DemoOptions& options, RunMode& mode, std::string& error)
 void TraceRunSetup(const RunMode& mode);
 
 // Before the window is shown: automatic answers, grabs, the flash dump at each step, and the
-// close after --close-after-ms.
+// close after --close-after-ms, the keys of --keys-after-datagram.
 void PrepareWindow(QtMainWindow& window, const DemoOptions& options, const RunMode& mode,
                    DemoCard& card);
 
