@@ -80,6 +80,9 @@ bool CDownLoad_VarroDlg::OnInitDialog() {
     g_szVersion[0] = '\0';
     ClearSlotTables();
     LayOutForUpgrade();
+    // A card port that the search finds but cannot open is told to the user, once per port
+    // and reason.
+    m_openHints.Start(View()->Handle());
     // Last: from here on the workers drive the window.
     if (m_startSupervisor) m_startSupervisor();
     // The focus goes to the first control that takes one; none of the shown ones does.
@@ -107,6 +110,7 @@ void CDownLoad_VarroDlg::DoDataExchange(bool saveAndValidate) {
 }
 
 void CDownLoad_VarroDlg::OnDetach() {
+    m_openHints.Stop();
     m_barAll.Attach(nullptr);
     for (CTextProgressCtrl& bar : m_barSlot) bar.Attach(nullptr);
     m_bBarsBound = false;
@@ -297,6 +301,9 @@ void CDownLoad_VarroDlg::WindowProc(uint32_t message, intptr_t wParam, intptr_t 
         case WM_DL_DEVICE_ERROR:
             OnDeviceError(wParam, lParam);
             break;
+        case WM_DL_PORT_HINT:
+            OnPortHints();
+            break;
         default:
             break;
     }
@@ -333,4 +340,11 @@ void CDownLoad_VarroDlg::OnDeviceError(intptr_t replyCode, intptr_t slot) {
     WaitForSlotWorker(slot);
     SetOwnItemText(IDC_MAIN_LABEL, kTextCardRefused);
     CaptionedMessageBox("下载有错误，请重新运行下载程序。", "ERROR", MessageIcon::Stop);
+}
+
+// The search goes on while the box is up: the thread whose open failed did not wait for it.
+void CDownLoad_VarroDlg::OnPortHints() {
+    for (const platform::OpenHint& hint : m_openHints.Take()) {
+        StandardMessageBox(OpenHintText(hint));
+    }
 }

@@ -12,6 +12,7 @@
 #include "common/ToolVersion.h"
 #include "common/WindowPort.h"
 #include "ui/Dialog.h"
+#include "ui/OpenHintBox.h"
 #include "ui/TextProgressCtrl.h"
 
 // Set by the first accepted validation; never cleared while the program runs.
@@ -45,7 +46,8 @@ class CDownLoad_VarroDlg : public ui::Dialog {
     bool OnSysCommand(int id, intptr_t param) override;
     // The burn-file command of button 1000.
     void OnBurnFile();
-    // The five worker messages; the front end handles every other message itself.
+    // The five worker messages and WM_DL_PORT_HINT; the front end handles every other message
+    // itself.
     void WindowProc(uint32_t message, intptr_t wParam, intptr_t lParam);
 
     // What the window port runs for other threads, on the window's thread.
@@ -76,6 +78,7 @@ class CDownLoad_VarroDlg : public ui::Dialog {
     void OnOpenFailed(intptr_t slot);
     void OnLinkError(intptr_t slot);
     void OnDeviceError(intptr_t replyCode, intptr_t slot);
+    void OnPortHints();
 
     CTextProgressCtrl m_barAll;
     std::array<CTextProgressCtrl, kBarSlotCount> m_barSlot;
@@ -85,5 +88,6 @@ class CDownLoad_VarroDlg : public ui::Dialog {
     std::string m_strImage;
 
     std::function<void()> m_startSupervisor;
+    OpenHintRelay m_openHints;
     bool m_bBarsBound = false;
 };
