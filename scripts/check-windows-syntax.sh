@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 compiler=${DLV_MINGW_CXX:-x86_64-w64-mingw32-g++-posix}
-flags=(-std=c++20 -Wall -Wextra -Werror -I src)
+flags=(-std=c++20 -Wall -Wextra -Werror -I src -I tools -I .)
 
 # Folders shared by every system, subfolders included: one line each.
 shared_trees=(
@@ -23,6 +23,7 @@ shared_trees=(
 # Folders whose own files are shared while their subfolders are per system (posix/, linux/).
 shared_tops=(
   src/platform
+  tools/upgrade
 )
 
 if ! command -v "$compiler" >/dev/null; then
@@ -42,9 +43,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 
-# 1. Angle-bracket includes: standard library names only (lower case, no ".h", no folder).
+# 1. Angle-bracket includes: standard library names only (lower case, no ".h", no folder),
+#    and the compiler's own CPU intrinsics headers.
 if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' "${sources[@]}" "${headers[@]}" |
-    grep -vE '#[[:space:]]*include[[:space:]]*<[a-z_0-9]+>' >"$work/os_includes"; then
+    grep -vE '#[[:space:]]*include[[:space:]]*<[a-z_0-9]+>' |
+    grep -vE '#[[:space:]]*include[[:space:]]*<(cpuid|immintrin)\.h>' >"$work/os_includes"; then
   sed 's/^/FAILED: not a standard library header: /' "$work/os_includes" >&2
   failed=1
 fi

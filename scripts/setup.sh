@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build git python3
-  libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libboost-dev nlohmann-json3-dev
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-wqy-microhei
   xvfb xauth
   clang-14 libclang-rt-14-dev
