@@ -44,8 +44,9 @@ void Replay(const HeldMessage& held) {
 
 [[noreturn]] void EndWithoutDisplay() {
     const QByteArray told = qgetenv("QT_QPA_PLATFORM");
-    const std::string asTold =
-        told.isEmpty() ? std::string() : " (Qt was told QT_QPA_PLATFORM=" + told.toStdString() + ")";
+    const std::string asTold = told.isEmpty()
+                                   ? std::string()
+                                   : " (Qt was told QT_QPA_PLATFORM=" + told.toStdString() + ")";
     std::fprintf(stderr,
                  "%s: no display to show its window on%s: run it inside a desktop session "
                  "(DISPLAY or WAYLAND_DISPLAY must name a running display), from the "

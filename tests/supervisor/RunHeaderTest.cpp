@@ -56,8 +56,7 @@ TEST(RunHeader, NamesToolSystemAndDataFilesOnce) {
     dir.Write("sumsang.cfg", std::string("12345"));
     dir.Write("datafile_h", std::string());
     std::filesystem::create_directories(dir.File("datafile_s"));
-    EXPECT_EXIT(WriteTheHeaderTwice(dir.Path()), ExitedWithCode(rig::kChildPassed),
-                "child passed");
+    EXPECT_EXIT(WriteTheHeaderTwice(dir.Path()), ExitedWithCode(rig::kChildPassed), "child passed");
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ const HintCase kHintCases[] = {
          kSearchGoesOn},
     {"HeldByAnotherProgram",
      {"/dev/ttyUSB2", OpenProblem::Busy, "minicom (pid 4242)", false},
-     std::string("数据卡的端口 /dev/ttyUSB2 被其他程序占用：minicom (pid 4242)。\r\n请关闭该程序。") +
+     std::string(
+         "数据卡的端口 /dev/ttyUSB2 被其他程序占用：minicom (pid 4242)。\r\n请关闭该程序。") +
          kSearchGoesOn},
     {"HeldByAProgramThisUserMayNotSee",
      {"/dev/ttyUSB0", OpenProblem::Busy, "", false},

@@ -103,9 +103,9 @@ TEST_P(LabelFitTest, TextFitsItsLabelWhole) {
     const QRect ink = InkBounds(roomy->grab().toImage());
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_TRUE(shown.contains(ink))
-        << "the text's ink takes " << ink.width() << "x" << ink.height() << " at " << ink.x()
-        << "," << ink.y() << "; the label shows " << shown.width() << "x" << shown.height()
-        << " at scale " << label->devicePixelRatioF();
+        << "the text's ink takes " << ink.width() << "x" << ink.height() << " at " << ink.x() << ","
+        << ink.y() << "; the label shows " << shown.width() << "x" << shown.height() << " at scale "
+        << label->devicePixelRatioF();
     // The copy draws as the label does.
     EXPECT_EQ(InkBounds(label->grab().toImage()), ink & shown);
     // The glyphs are the template font's, not shrunk to fit.
@@ -115,7 +115,8 @@ TEST_P(LabelFitTest, TextFitsItsLabelWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, LabelFitTest, testing::ValuesIn(kLabelTexts),
                          [](const testing::TestParamInfo<LabelText>& info) {
-                             return std::to_string(info.param.id) + "_" + std::to_string(info.index);
+                             return std::to_string(info.param.id) + "_" +
+                                    std::to_string(info.index);
                          });
 
 }  // namespace

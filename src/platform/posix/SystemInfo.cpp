@@ -28,9 +28,9 @@ std::string DistributionName() {
 
 std::string SystemDescription() {
     utsname names{};
-    std::string text = uname(&names) == 0 ? std::string(names.sysname) + " " + names.release +
-                                                " " + names.machine
-                                          : std::string("unknown system");
+    std::string text = uname(&names) == 0
+                           ? std::string(names.sysname) + " " + names.release + " " + names.machine
+                           : std::string("unknown system");
     const std::string distribution = DistributionName();
     if (!distribution.empty()) text += ", " + distribution;
     return text;
