@@ -16,6 +16,7 @@
 #include "link/FramesAhead.h"
 #include "link/Slots.h"
 #include "link/TransferSettings.h"
+#include "link/WorkerThread.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -144,7 +145,11 @@ int Transfer::Run(const std::string& imagePath) {
     platform::Sleep(kSettlePauseMs);
 
     Prepare(imagePath);
-    if (!SendSegments()) return 0;
+    g_bDownloading.store(true);
+    if (!SendSegments()) {
+        g_bDownloading.store(false);
+        return 0;
+    }
     return Finish();
 }
 
@@ -272,6 +277,11 @@ SendOutcome Transfer::SendDatagram(const uint8_t* frame, int32_t frameLength, Fr
     for (int t = 0; t < kSendAttempts; ++t) {
         SetStatusTrace("dl:WriteFile", 0, t);
         if (m_port->Write(frame, size_t(frameLength)) == WriteResult::InvalidHandle) {
+            // The card was pulled out, as a read that delivers nothing; a worker being reset is
+            // ending with the process and says nothing.
+            if (!WorkerThread::CurrentStopRequested()) {
+                PostWorkerMessage(m_window, WM_DL_LINK_ERROR, m_slot, 0);
+            }
             return SendOutcome::Ended;
         }
         frames.Written();
@@ -329,6 +339,7 @@ int Transfer::Finish() {
     m_port->StartRead(m_reply, card::kReplySize, platform::ScaledMs(kReplyReadTimeoutMs));
     SetStatusText("222");
     m_port->WaitRead();
+    g_bDownloading.store(false);  // the card has answered, whatever it said
     SetStatusText("333");
 
     const uint8_t code = m_reply[card::kReplyCodeIndex];

@@ -37,6 +37,8 @@ class TextDialogView : public ui::DialogView {
     void AppendAboutEntry(int, const std::string&) override {}
     void ShowStandardBox(const std::string&) override {}
     void ShowCaptionedBox(const std::string&, const std::string&, MessageIcon) override {}
+    // The command line has no close box to ask about; No keeps whatever asked going.
+    bool AskQuestion(const std::string&) override { return false; }
     std::optional<std::string> ChooseFileToOpen() override { return std::nullopt; }
     int RunVersionDialog(CVersionDlg& dialog) override;
     int RunAboutDialog(CAboutDlg& dialog) override;
