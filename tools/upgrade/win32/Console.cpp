@@ -71,7 +71,7 @@ class HandleOutput : public TextOutput {
 
     bool Write(const std::string& text) override {
         if (m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE) return false;
-        return m_console ? WriteConsole(Widen(text)) : WriteBytes(text);
+        return m_console ? WriteWide(Widen(text)) : WriteBytes(text);
     }
     bool IsTerminal() const override { return m_console; }
     int Columns() const override {
@@ -81,11 +81,14 @@ class HandleOutput : public TextOutput {
     }
 
   private:
-    bool WriteConsole(const std::wstring& text) {
+    bool WriteWide(const std::wstring& text) {
         size_t done = 0;
         while (done < text.size()) {
             DWORD written = 0;
-            const DWORD chunk = DWORD(std::min<size_t>(text.size() - done, 8192));
+            DWORD chunk = DWORD(std::min<size_t>(text.size() - done, 8192));
+            // A surrogate pair goes in one call.
+            const wchar_t last = text[done + chunk - 1];
+            if (done + chunk < text.size() && last >= 0xD800 && last <= 0xDBFF) --chunk;
             if (!WriteConsoleW(m_handle, text.data() + done, chunk, &written, nullptr) ||
                 written == 0) {
                 return false;  // the console has gone
