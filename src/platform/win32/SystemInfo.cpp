@@ -3,45 +3,29 @@
 #include <windows.h>
 
 namespace platform {
-namespace {
 
-const char* MachineName(WORD architecture) {
-    switch (architecture) {
-        case PROCESSOR_ARCHITECTURE_AMD64: return "x64";
-        case PROCESSOR_ARCHITECTURE_INTEL: return "x86";
-        case PROCESSOR_ARCHITECTURE_ARM64: return "arm64";
-        default: return "unknown machine";
-    }
-}
-
-}  // namespace
-
-// GetVersionExW answers with the version the program's manifest names; RtlGetVersion with the
-// system's own. Under Wine, ntdll also tells Wine's version.
+// RtlGetVersion tells the real version; GetVersionEx answers what the manifest allows.
 std::string SystemDescription() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
-    using WineVersion = const char*(CDECL*)();
+    if (ntdll == nullptr) return "Windows";
+    using GetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);  // through void*: a FARPROC cast warns
     const auto getVersion =
-        ntdll ? reinterpret_cast<GetVersion>(
-                    reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
-              : nullptr;
+        reinterpret_cast<GetVersionFunction>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+    std::string text = "Windows";
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof version;
-    std::string text = "Windows";
-    if (getVersion && getVersion(&version) == 0) {
+    if (getVersion != nullptr && getVersion(&version) == 0) {
         text += " " + std::to_string(version.dwMajorVersion) + "." +
                 std::to_string(version.dwMinorVersion) + " build " +
                 std::to_string(version.dwBuildNumber);
     }
     SYSTEM_INFO system{};
     GetNativeSystemInfo(&system);
-    text += std::string(" ") + MachineName(system.wProcessorArchitecture);
+    if (system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64) text += " x64";
+    using WineVersionFunction = const char*(CDECL*)();
     const auto wineVersion =
-        ntdll ? reinterpret_cast<WineVersion>(
-                    reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")))
-              : nullptr;
-    if (wineVersion) text += std::string(", Wine ") + wineVersion();
+        reinterpret_cast<WineVersionFunction>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
+    if (wineVersion != nullptr) text += std::string(", Wine ") + wineVersion();
     return text;
 }
 
