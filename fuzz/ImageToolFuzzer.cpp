@@ -33,7 +33,7 @@
 
 #include "FuzzSupport.h"
 #include "ImageToolModel.h"
-#include "image/ImageFormat.h"
+#include "common/ImageFormat.h"
 #include "image/ImageVerify.h"
 #include "imagetool/ImageBuilder.h"
 #include "imagetool/ImageReport.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageFormat.h"
+#include "common/ImageFormat.h"
 
 namespace imagetool {
 
