@@ -15,6 +15,7 @@ packages=(
   desktop-file-utils udev
   dpkg-dev lintian appstream librsvg2-bin
   mingw-w64-tools wine64 wine fonts-wine
+  imagemagick xdotool
 )
 missing=()
 for p in "${packages[@]}"; do
