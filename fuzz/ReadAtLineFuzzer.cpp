@@ -55,14 +55,19 @@ class ScriptedPort : public platform::SerialPort {
     platform::WriteResult Write(const uint8_t*, size_t) override {
         return m_closed ? platform::WriteResult::InvalidHandle : platform::WriteResult::Done;
     }
-    void StartRead(uint8_t* buffer, size_t size) override {
+    void StartRead(uint8_t* buffer, size_t size, uint32_t) override {
         if (m_closed || m_buffer != nullptr) return;
         m_buffer = buffer;
         m_size = size;
     }
     bool ReadPending() const override { return m_buffer != nullptr; }
     platform::ReadResult TestRead() override { return Complete(); }
-    platform::ReadResult WaitRead(uint32_t) override { return Complete(); }
+    platform::ReadResult WaitRead() override { return Complete(); }
+    platform::ReadResult CancelRead() override {
+        if (m_buffer == nullptr) return {platform::ReadState::Failed, 0};
+        m_buffer = nullptr;
+        return {platform::ReadState::Aborted, 0};
+    }
     void Close() override {
         m_closed = true;
         m_buffer = nullptr;

@@ -33,6 +33,7 @@
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
 #include "platform/SerialPort.h"
+#include "platform/posix/PosixSerialPort.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ class BenchWindow : public WindowPort {
         ack.accepted = false;
         config.replies.SetDefault(ack);
     }
-    cardsim::SimulatedCard card(config);
+    cardsim::SimulatedCard card(config, cardsim::Link::Pty);
     if (!card.Start()) std::_Exit(2);
     platform::SetPortSystem(&card);
     BenchWindow window(reportFd, card, data, flash);
@@ -227,15 +228,14 @@ using Frames = std::vector<std::vector<uint8_t>>;
 // chunks and a card that only counts, the link's own ceiling.
 bool MeasureStopAndWait(const Frames& frames, EchoMode mode, double& seconds) {
     cardsim::PtyPair pty;
-    std::string error;
-    if (!cardsim::OpenPtyPair(pty, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!pty.IsOpen()) {
+        std::fprintf(stderr, "%s\n", pty.Error().c_str());
         return false;
     }
-    const platform::SerialPortHandle port = platform::OpenSerialDevice(pty.slavePath);
+    const platform::SerialPortHandle port = platform::OpenSerialDevice(pty.SlavePath());
     if (!port) return false;
     std::atomic<bool> failed{false};
-    std::thread card(EchoCard, pty.master, frames.size(), mode, std::ref(failed));
+    std::thread card(EchoCard, pty.Master(), frames.size(), mode, std::ref(failed));
 
     uint8_t reply[30] = {};
     const Clock::time_point start = Clock::now();
@@ -243,13 +243,13 @@ bool MeasureStopAndWait(const Frames& frames, EchoMode mode, double& seconds) {
         if (port->Write(frames[i].data(), frames[i].size()) != platform::WriteResult::Done) {
             failed = true;
         }
-        port->StartRead(reply, card::kReplySize);
-        if (port->WaitRead(kReplyBoundMs).count != card::kReplySize) failed = true;
+        port->StartRead(reply, card::kReplySize, kReplyBoundMs);
+        if (port->WaitRead().count != card::kReplySize) failed = true;
     }
     seconds = Seconds(Clock::now() - start);
     card.join();
     port->Close();
-    cardsim::ClosePtyPair(pty);
+    pty.Close();
     return !failed;
 }
 

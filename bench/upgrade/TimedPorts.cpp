@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/CardInterface.h"
+#include "platform/ForwardingSerialPort.h"
 #include "platform/Platform.h"
 
 namespace bench {
@@ -18,40 +19,36 @@ bool IsDownloadPort(const platform::PortInfo& port) {
 }
 
 // Every call goes to the card's port; the time inside each one is reported.
-class TimedPort : public platform::SerialPort {
+class TimedPort : public platform::ForwardingSerialPort {
   public:
     TimedPort(platform::SerialPortHandle port, TimedPortSystem& owner, bool download)
-        : m_port(std::move(port)), m_owner(owner), m_download(download) {}
+        : ForwardingSerialPort(std::move(port)), m_owner(owner), m_download(download) {}
 
     platform::WriteResult Write(const uint8_t* data, size_t size) override {
         const Clock::time_point start = Clock::now();
-        const platform::WriteResult result = m_port->Write(data, size);
+        const platform::WriteResult result = m_inner->Write(data, size);
         const bool switchCommand =
             size == card::kDownloadModeCommandLength &&
             std::memcmp(data, card::kDownloadModeCommand, card::kDownloadModeCommandLength) == 0;
         Report(start, true, switchCommand);
         return result;
     }
-    void StartRead(uint8_t* buffer, size_t size) override {
+    void StartRead(uint8_t* buffer, size_t size, uint32_t boundMs) override {
         const Clock::time_point start = Clock::now();
-        m_port->StartRead(buffer, size);
+        m_inner->StartRead(buffer, size, boundMs);
         Report(start, false, false);
     }
-    bool ReadPending() const override { return m_port->ReadPending(); }
     platform::ReadResult TestRead() override {
-        const Clock::time_point start = Clock::now();
-        const platform::ReadResult result = m_port->TestRead();
-        Report(start, false, false);
-        return result;
+        return Timed([this] { return m_inner->TestRead(); });
     }
-    platform::ReadResult WaitRead(uint32_t timeoutMs) override {
-        const Clock::time_point start = Clock::now();
-        const platform::ReadResult result = m_port->WaitRead(timeoutMs);
-        Report(start, false, false);
-        return result;
+    platform::ReadResult WaitRead() override {
+        return Timed([this] { return m_inner->WaitRead(); });
+    }
+    platform::ReadResult CancelRead() override {
+        return Timed([this] { return m_inner->CancelRead(); });
     }
     void Close() override {
-        m_port->Close();
+        m_inner->Close();
         if (m_download) m_owner.OnDownloadClose();
     }
 
@@ -65,7 +62,14 @@ class TimedPort : public platform::SerialPort {
         }
     }
 
-    platform::SerialPortHandle m_port;
+    template <typename Call>
+    platform::ReadResult Timed(Call call) {
+        const Clock::time_point start = Clock::now();
+        const platform::ReadResult result = call();
+        Report(start, false, false);
+        return result;
+    }
+
     TimedPortSystem& m_owner;
     const bool m_download;
 };

@@ -102,7 +102,8 @@ Figures Measure(Clock::time_point start, Clock::time_point end, Clock::time_poin
     QApplication qt(argc, argv);
     platform::SetDataDir(dataDir);
 
-    cardsim::SimulatedCard card;  // the card's own timing: 1 s from the switch to its port
+    // The card's own timing: 1 s from the switch to its port.
+    cardsim::SimulatedCard card({}, cardsim::Link::Pty);
     if (!card.Start()) {
         std::fprintf(stderr, "the simulated card does not start: %s\n", card.LastError().c_str());
         std::_Exit(3);

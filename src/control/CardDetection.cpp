@@ -159,14 +159,14 @@ enum class ByteRead { Byte, Nothing, Failed };
 
 ByteRead ReadOneByte(platform::SerialPort& port, uint8_t& cell, uint8_t& byte) {
     cell = 0;
-    port.StartRead(&cell, 1);
-    const platform::ReadResult result = port.WaitRead(platform::ScaledMs(kAtByteWaitMs));
+    port.StartRead(&cell, 1, platform::ScaledMs(kAtByteWaitMs));
+    const platform::ReadResult result = port.WaitRead();
     switch (result.state) {
         case platform::ReadState::Done:
             if (result.count == 0) return ByteRead::Nothing;
             byte = cell;
             return ByteRead::Byte;
-        case platform::ReadState::Pending:  // a bounded wait never leaves it; count it as lost
+        case platform::ReadState::Pending:  // a bounded read never leaves it; count it as lost
         case platform::ReadState::Aborted:
         case platform::ReadState::Failed:
             break;
@@ -211,8 +211,9 @@ int ReadAtLine(platform::SerialPort& port, char* out, int size) {
         }
         ++index;
     }
-    // A read that is still outstanding must not write into this frame once it has gone.
-    if (port.ReadPending()) port.Close();
+    // Every read here is bounded and waited for; should one still be outstanding, it must not
+    // write into this frame once it has gone.
+    if (port.ReadPending()) port.CancelRead();
     const int stored = result >= 0 ? result + 1 : index;
     line[stored] = '\0';
     std::memcpy(out, line, size_t(stored) + 1);

@@ -153,7 +153,9 @@ bool Transfer::Handshake() {
         platform::Sleep(kHandshakePauseMs);
 
         SetStatusText("ReadFile from varro card");
-        if (!m_port->ReadPending()) m_port->StartRead(m_reply, card::kReplySize);
+        if (!m_port->ReadPending()) {
+            m_port->StartRead(m_reply, card::kReplySize, platform::kNoReadBound);
+        }
         SetStatusText("ReadFile over");
         if (m_port->TestRead().state != ReadState::Pending &&
             m_reply[card::kReplyCodeIndex] == card::DL_REPLY_READY) {
@@ -165,7 +167,7 @@ bool Transfer::Handshake() {
 
 // A read still outstanding must not outlive the reply buffer it fills.
 void Transfer::RetireOutstandingRead() {
-    if (m_port->ReadPending()) m_port->WaitRead(0);
+    if (m_port->ReadPending()) m_port->CancelRead();
 }
 
 void Transfer::Prepare(const std::string& imagePath) {
@@ -246,9 +248,9 @@ SendOutcome Transfer::SendDatagram(int32_t frameLength) {
         SetStatusText("process:2");
 
         SetStatusTrace("dl:ReadFile", 1, t);
-        m_port->StartRead(m_reply, card::kReplySize);
+        m_port->StartRead(m_reply, card::kReplySize, platform::ScaledMs(kReplyReadTimeoutMs));
         SetStatusTrace("dl:ReadFile return", 2, t);
-        const ReadResult read = m_port->WaitRead(platform::ScaledMs(kReplyReadTimeoutMs));
+        const ReadResult read = m_port->WaitRead();
         if (read.state == ReadState::Aborted || read.state == ReadState::Failed) {
             SetStatusTrace("dl:ReadFile return error1", 3, t);
             if (read.state == ReadState::Aborted) return SendOutcome::Ended;
@@ -294,9 +296,9 @@ int Transfer::Finish() {
     const int32_t frameLength = BuildDatagram(m_frame.get(), m_desc);
     m_port->Write(m_frame.get(), size_t(frameLength));
     SetStatusText("111");
-    m_port->StartRead(m_reply, card::kReplySize);
+    m_port->StartRead(m_reply, card::kReplySize, platform::ScaledMs(kReplyReadTimeoutMs));
     SetStatusText("222");
-    m_port->WaitRead(platform::ScaledMs(kReplyReadTimeoutMs));
+    m_port->WaitRead();
     SetStatusText("333");
 
     const uint8_t code = m_reply[card::kReplyCodeIndex];

@@ -15,10 +15,13 @@ public:
     WriteResult Write(const uint8_t* data, size_t size) override {
         return m_inner->Write(data, size);
     }
-    void StartRead(uint8_t* buffer, size_t size) override { m_inner->StartRead(buffer, size); }
+    void StartRead(uint8_t* buffer, size_t size, uint32_t boundMs) override {
+        m_inner->StartRead(buffer, size, boundMs);
+    }
     bool ReadPending() const override { return m_inner->ReadPending(); }
     ReadResult TestRead() override { return m_inner->TestRead(); }
-    ReadResult WaitRead(uint32_t timeoutMs) override { return m_inner->WaitRead(timeoutMs); }
+    ReadResult WaitRead() override { return m_inner->WaitRead(); }
+    ReadResult CancelRead() override { return m_inner->CancelRead(); }
     void Close() override { m_inner->Close(); }
 
 protected:

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 namespace platform {
 
@@ -17,7 +16,7 @@ enum class WriteResult {
 enum class ReadState {
     Pending,  // still outstanding (only TestRead reports it)
     Done,     // completed; `count` bytes delivered, 0 to the size asked for
-    Aborted,  // the port was closed, possibly from another thread
+    Aborted,  // ended by CancelRead or by Close, possibly from another thread
     Failed,   // any other failure, e.g. the device went away; `count` bytes delivered before it
 };
 
@@ -26,6 +25,11 @@ struct ReadResult {
     size_t count = 0;
 };
 
+// A read that only completes or is cancelled.
+inline constexpr uint32_t kNoReadBound = UINT32_MAX;
+
+// Fits both poll() and overlapped I/O: a read is started with its bound, then tested, waited
+// for or cancelled; no byte count is known while it is pending.
 class SerialPort {
 public:
     virtual ~SerialPort() = default;
@@ -34,19 +38,27 @@ public:
     virtual WriteResult Write(const uint8_t* data, size_t size) = 0;
 
     // Starts a read of `size` bytes into `buffer`, which must stay valid until the read has
-    // completed. At most one read is outstanding; starting another one while a read is
-    // pending is a caller error and is ignored.
-    virtual void StartRead(uint8_t* buffer, size_t size) = 0;
+    // ended (completed, cancelled or aborted). The read completes when all `size` bytes are
+    // in, or as Done with what has arrived (possibly 0 bytes) once `boundMs` has passed since
+    // this call (give it a ScaledMs value; kNoReadBound: no bound). At most one read is
+    // outstanding; starting another one while one is pending is a caller error and is ignored.
+    virtual void StartRead(uint8_t* buffer, size_t size, uint32_t boundMs) = 0;
     virtual bool ReadPending() const = 0;
 
-    // Without waiting: Pending, or the completion of the outstanding read (Done once all
-    // `size` bytes are in). With no read outstanding: Failed.
+    // Without waiting: Pending (no byte count is promised while pending), or the read's
+    // completion (Done, Aborted, Failed, with the count it delivered). A bound that has passed
+    // completes the read here. With no read outstanding: Failed.
     virtual ReadResult TestRead() = 0;
 
-    // Waits for the outstanding read to complete, at most `timeoutMs` (give it a ScaledMs
-    // value). When the bound passes first, the read completes as Done with the bytes that
-    // arrived, possibly none, as a port with a read time-out does.
-    virtual ReadResult WaitRead(uint32_t timeoutMs) = 0;
+    // Waits until the outstanding read completes: all bytes, its bound, Close, or a failure.
+    // With kNoReadBound it waits until the bytes arrive or the port is closed. With no read
+    // outstanding: Failed.
+    virtual ReadResult WaitRead() = 0;
+
+    // Ends the outstanding read now and says how many bytes it delivered (state Aborted; Done
+    // if it had completed already). After it the buffer is free. With no read outstanding:
+    // Failed, 0.
+    virtual ReadResult CancelRead() = 0;
 
     // Safe from any thread and more than once: a pending read ends as Aborted, and every
     // later operation fails (writes report InvalidHandle).
@@ -54,10 +66,5 @@ public:
 };
 
 using SerialPortHandle = std::shared_ptr<SerialPort>;
-
-// The POSIX backend: opens a tty device path with O_NOCTTY, exclusively (TIOCEXCL), in raw
-// mode and with no baud rate set. Null when it cannot be opened; the trace output then says
-// why in words a user can act on.
-SerialPortHandle OpenSerialDevice(const std::string& devicePath);
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The AT port over a real pty and the real serial backend.
+// The AT port, on each link: in process, and over a real pty and the real serial backend.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using cardsim::VersionReply;
 const Bytes kQuery = ToBytes(card::kHardwareVersionQuery);
 const Bytes kSwitch = ToBytes(card::kDownloadModeCommand);
 
-class AtPortTest : public ::testing::Test {
+class AtPortTest : public ::testing::TestWithParam<cardsim::Link> {
   protected:
     void SetUp() override { ResetProcessState(); }
     void TearDown() override { ResetProcessState(); }
@@ -31,7 +31,7 @@ class AtPortTest : public ::testing::Test {
     }
 };
 
-TEST_F(AtPortTest, AnswersTheVersionQueryByteForByte) {
+TEST_P(AtPortTest, AnswersTheVersionQueryByteForByte) {
     const struct {
         const char* name;
         VersionReply style;
@@ -54,7 +54,7 @@ TEST_F(AtPortTest, AnswersTheVersionQueryByteForByte) {
         config.versionReply = c.style;
         config.version = c.version;
         config.rawVersionReply = "\x01\r\n\xFF";
-        SimulatedCard card(config);
+        SimulatedCard card(config, GetParam());
         platform::SerialPortHandle port = StartAndOpen(card);
         ASSERT_TRUE(port);
         ASSERT_TRUE(WriteBytes(*port, kQuery));
@@ -66,10 +66,10 @@ TEST_F(AtPortTest, AnswersTheVersionQueryByteForByte) {
     }
 }
 
-TEST_F(AtPortTest, StaysSilentWhenToldTo) {
+TEST_P(AtPortTest, StaysSilentWhenToldTo) {
     CardConfig config;
     config.versionReply = VersionReply::NoReply;
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     platform::SerialPortHandle port = StartAndOpen(card);
     ASSERT_TRUE(port);
     ASSERT_TRUE(WriteBytes(*port, kQuery));
@@ -77,11 +77,11 @@ TEST_F(AtPortTest, StaysSilentWhenToldTo) {
     EXPECT_TRUE(ReadSome(*port, 1, 100).empty());
 }
 
-TEST_F(AtPortTest, WritesTheReplyInPiecesWithPauses) {
+TEST_P(AtPortTest, WritesTheReplyInPiecesWithPauses) {
     CardConfig config;
     config.replyPieceSize = 4;
     config.replyPiecePauseMs = 60000;  // the test ends long before the second piece
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     platform::SerialPortHandle port = StartAndOpen(card);
     ASSERT_TRUE(port);
     ASSERT_TRUE(WriteBytes(*port, kQuery));
@@ -89,10 +89,10 @@ TEST_F(AtPortTest, WritesTheReplyInPiecesWithPauses) {
     EXPECT_TRUE(ReadSome(*port, 1, 100).empty());
 }
 
-TEST_F(AtPortTest, PiecesWithoutPauseArriveWhole) {
+TEST_P(AtPortTest, PiecesWithoutPauseArriveWhole) {
     CardConfig config;
     config.replyPieceSize = 1;
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     platform::SerialPortHandle port = StartAndOpen(card);
     ASSERT_TRUE(port);
     ASSERT_TRUE(WriteBytes(*port, kQuery));
@@ -100,10 +100,10 @@ TEST_F(AtPortTest, PiecesWithoutPauseArriveWhole) {
     EXPECT_EQ(ReadSome(*port, expected.size()), ToBytes(expected));
 }
 
-TEST_F(AtPortTest, SwitchCommandRemovesTheAtPortAndShowsTheDownloadPortLater) {
+TEST_P(AtPortTest, SwitchCommandRemovesTheAtPortAndShowsTheDownloadPortLater) {
     CardConfig config;
     config.rebootDelayMs = 200;
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     platform::SerialPortHandle port = StartAndOpen(card);
     ASSERT_TRUE(port);
     ASSERT_TRUE(WriteBytes(*port, kSwitch));
@@ -126,10 +126,10 @@ TEST_F(AtPortTest, SwitchCommandRemovesTheAtPortAndShowsTheDownloadPortLater) {
     EXPECT_EQ(card.GetTranscript().downloadModeCommands, 1);
 }
 
-TEST_F(AtPortTest, ACardThatDoesNotSwitchIsAskedAgain) {
+TEST_P(AtPortTest, ACardThatDoesNotSwitchIsAskedAgain) {
     CardConfig config;
     config.switchOnDownloadCommand = false;
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     platform::SerialPortHandle port = StartAndOpen(card);
     ASSERT_TRUE(port);
     ASSERT_TRUE(WriteBytes(*port, kSwitch));
@@ -147,8 +147,8 @@ TEST_F(AtPortTest, ACardThatDoesNotSwitchIsAskedAgain) {
     EXPECT_EQ(card.GetTranscript().atOpens, 2);
 }
 
-TEST_F(AtPortTest, UnplugTakesThePortAwayAndPlugBringsAFreshOne) {
-    SimulatedCard card;
+TEST_P(AtPortTest, UnplugTakesThePortAwayAndPlugBringsAFreshOne) {
+    SimulatedCard card({}, GetParam());
     platform::SerialPortHandle port = StartAndOpen(card);
     ASSERT_TRUE(port);
     const std::string firstPath = card.AtPortPath();
@@ -165,10 +165,10 @@ TEST_F(AtPortTest, UnplugTakesThePortAwayAndPlugBringsAFreshOne) {
     EXPECT_EQ(card.GetTranscript().plugCount, 2);
 }
 
-TEST_F(AtPortTest, UnplugDuringTheRebootCancelsIt) {
+TEST_P(AtPortTest, UnplugDuringTheRebootCancelsIt) {
     CardConfig config;
     config.rebootDelayMs = 100;
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     platform::SerialPortHandle port = StartAndOpen(card);
     ASSERT_TRUE(port);
     ASSERT_TRUE(WriteBytes(*port, kSwitch));
@@ -178,8 +178,8 @@ TEST_F(AtPortTest, UnplugDuringTheRebootCancelsIt) {
     EXPECT_TRUE(card.ListPorts().empty());
 }
 
-TEST_F(AtPortTest, CountsOtherCommandsWithoutAnswering) {
-    SimulatedCard card;
+TEST_P(AtPortTest, CountsOtherCommandsWithoutAnswering) {
+    SimulatedCard card({}, GetParam());
     platform::SerialPortHandle port = StartAndOpen(card);
     ASSERT_TRUE(port);
     ASSERT_TRUE(WriteBytes(*port, ToBytes("ATZ\r\nAT^HV")));
@@ -191,5 +191,7 @@ TEST_F(AtPortTest, CountsOtherCommandsWithoutAnswering) {
     EXPECT_EQ(transcript.otherAtCommands, 1);
     EXPECT_EQ(transcript.versionQueries, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, AtPortTest, kBothLinks, LinkName);
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The download port over a real pty and the real serial backend: handshake, datagrams,
-// scripted replies, disconnects and the flash they land in.
+// The download port on each link (in process, and over a real pty and the real serial
+// backend): handshake, datagrams, scripted replies, disconnects and the flash they land in.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ Bytes FinalFrame() {
     return Frame(card::kFinalDatagramType, 0, kKernelRun, {0x00});
 }
 
-class DownloadPortTest : public ::testing::Test {
+class DownloadPortTest : public ::testing::TestWithParam<cardsim::Link> {
   protected:
     void SetUp() override {
         ResetProcessState();
@@ -74,9 +74,9 @@ class DownloadPortTest : public ::testing::Test {
     CardConfig config;
 };
 
-TEST_F(DownloadPortTest, IgnoresTheHandshakeUntilReady) {
+TEST_P(DownloadPortTest, IgnoresTheHandshakeUntilReady) {
     config.readyDelayMs = 1000;  // far beyond the first handshake byte
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     ASSERT_TRUE(card.Start());
     platform::SerialPortHandle port = OpenCardPort(card, CardMode::Download);
     ASSERT_TRUE(port);
@@ -93,8 +93,8 @@ TEST_F(DownloadPortTest, IgnoresTheHandshakeUntilReady) {
     EXPECT_EQ(card.GetTranscript().handshakeReplies, 1);
 }
 
-TEST_F(DownloadPortTest, FramesSplitAtEveryPointLandAtTheirAddresses) {
-    SimulatedCard card(config);
+TEST_P(DownloadPortTest, FramesSplitAtEveryPointLandAtTheirAddresses) {
+    SimulatedCard card(config, GetParam());
     platform::SerialPortHandle port = Connect(card);
     ASSERT_TRUE(port);
     const Bytes sample = DataFrame(0);
@@ -115,8 +115,8 @@ TEST_F(DownloadPortTest, FramesSplitAtEveryPointLandAtTheirAddresses) {
     EXPECT_EQ(writes[0].type, 0x02);
 }
 
-TEST_F(DownloadPortTest, TakesAFullSizeDatagram) {
-    SimulatedCard card(config);
+TEST_P(DownloadPortTest, TakesAFullSizeDatagram) {
+    SimulatedCard card(config, GetParam());
     platform::SerialPortHandle port = Connect(card);
     ASSERT_TRUE(port);
     Bytes payload(0x20000);
@@ -126,8 +126,8 @@ TEST_F(DownloadPortTest, TakesAFullSizeDatagram) {
     EXPECT_EQ(card.GetTranscript().frames.at(0).payloadLength, payload.size());
 }
 
-TEST_F(DownloadPortTest, ACorruptedFrameIsAskedForAgain) {
-    SimulatedCard card(config);
+TEST_P(DownloadPortTest, ACorruptedFrameIsAskedForAgain) {
+    SimulatedCard card(config, GetParam());
     platform::SerialPortHandle port = Connect(card);
     ASSERT_TRUE(port);
     Bytes corrupted = DataFrame(1);
@@ -144,7 +144,7 @@ TEST_F(DownloadPortTest, ACorruptedFrameIsAskedForAgain) {
     EXPECT_EQ(card.FlashWrites().size(), 1u);
 }
 
-TEST_F(DownloadPortTest, FollowsTheReplyScript) {
+TEST_P(DownloadPortTest, FollowsTheReplyScript) {
     const struct {
         const char* name;
         Reply reply;
@@ -161,7 +161,7 @@ TEST_F(DownloadPortTest, FollowsTheReplyScript) {
     };
     for (size_t i = 0; i + 1 < std::size(steps); ++i)
         config.replies.Set(int(i) + 1, steps[i].reply);
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     platform::SerialPortHandle port = Connect(card);
     ASSERT_TRUE(port);
     for (size_t i = 0; i < std::size(steps); ++i) {
@@ -178,7 +178,7 @@ TEST_F(DownloadPortTest, FollowsTheReplyScript) {
     EXPECT_EQ(transcript.frames.back().dataFrameNumber, 0);
 }
 
-TEST_F(DownloadPortTest, AnswersTheFinalDatagramAsScripted) {
+TEST_P(DownloadPortTest, AnswersTheFinalDatagramAsScripted) {
     const struct {
         const char* name;
         Reply reply;
@@ -191,7 +191,7 @@ TEST_F(DownloadPortTest, AnswersTheFinalDatagramAsScripted) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         config.replies.SetFinal(c.reply);
-        SimulatedCard card(config);
+        SimulatedCard card(config, GetParam());
         platform::SerialPortHandle port = Connect(card);
         ASSERT_TRUE(port);
         ExpectAnswer(*port, FinalFrame(), c.expected);
@@ -199,9 +199,9 @@ TEST_F(DownloadPortTest, AnswersTheFinalDatagramAsScripted) {
     }
 }
 
-TEST_F(DownloadPortTest, DisconnectsAfterFrameK) {
+TEST_P(DownloadPortTest, DisconnectsAfterFrameK) {
     config.replies.DisconnectAfter(2);
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     platform::SerialPortHandle port = Connect(card);
     ASSERT_TRUE(port);
     EXPECT_EQ(Exchange(*port, DataFrame(1)), kAck);
@@ -214,25 +214,25 @@ TEST_F(DownloadPortTest, DisconnectsAfterFrameK) {
     EXPECT_TRUE(card.GetTranscript().frames.back().disconnected);
 }
 
-TEST_F(DownloadPortTest, DisconnectsInsteadOfAnswering) {
+TEST_P(DownloadPortTest, DisconnectsInsteadOfAnswering) {
     config.replies.Set(1, Reply::Disconnect());
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     platform::SerialPortHandle port = Connect(card);
     ASSERT_TRUE(port);
     const Bytes frame = DataFrame(1);
     ASSERT_TRUE(WriteBytes(*port, frame));
     Bytes reply(card::kReplySize);
-    port->StartRead(reply.data(), reply.size());
-    const platform::ReadResult result = port->WaitRead(5000);
+    port->StartRead(reply.data(), reply.size(), 5000);
+    const platform::ReadResult result = port->WaitRead();
     EXPECT_EQ(result.state, platform::ReadState::Failed);
     EXPECT_EQ(result.count, 0u);
     EXPECT_EQ(card.Mode(), CardMode::Unplugged);
     EXPECT_TRUE(card.FlashWrites().empty());
 }
 
-TEST_F(DownloadPortTest, AnswersInOrderAfterTheFlashWriteDelay) {
+TEST_P(DownloadPortTest, AnswersInOrderAfterTheFlashWriteDelay) {
     config.flashWriteDelayMs = 20;
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     platform::SerialPortHandle port = Connect(card);
     ASSERT_TRUE(port);
     // Two frames at once: both answers come, the first one first.
@@ -244,5 +244,7 @@ TEST_F(DownloadPortTest, AnswersInOrderAfterTheFlashWriteDelay) {
     EXPECT_EQ(ReadSome(*port, 2 * card::kReplySize),
               (Bytes{0x00, card::DL_REPLY_ACK, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, DownloadPortTest, kBothLinks, LinkName);
 
 }  // namespace

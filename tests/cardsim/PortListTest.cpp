@@ -1,4 +1,4 @@
-// The card as the core's port list: names, descriptions, decoys and opening.
+// The card as the core's port list, on each link: names, descriptions, decoys and opening.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ using cardsim::CardMode;
 using cardsim::DecoyPort;
 using cardsim::SimulatedCard;
 
-class PortListTest : public ::testing::Test {
+class PortListTest : public ::testing::TestWithParam<cardsim::Link> {
   protected:
     void SetUp() override { ResetProcessState(); }
     void TearDown() override { ResetProcessState(); }
@@ -25,18 +25,18 @@ std::vector<std::string> Names(const std::vector<platform::PortInfo>& ports) {
     return names;
 }
 
-TEST_F(PortListTest, ListsTheCardBetweenItsDecoysWithTheDriversTexts) {
+TEST_P(PortListTest, ListsTheCardBetweenItsDecoysWithTheDriversTexts) {
     CardConfig config;
     config.decoys = {{"ttyS0", "Communications Port", true, false},
                      {"ttyUSB1", "Korvan ZOKA PC UI Interface (ttyUSB1)", true, true}};
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     ASSERT_TRUE(card.Start()) << card.LastError();
     const std::vector<platform::PortInfo> ports = card.ListPorts();
     EXPECT_EQ(Names(ports), (std::vector<std::string>{"ttyS0", "ttyUSB0", "ttyUSB1"}));
     EXPECT_EQ(ports[1].description, "Korvan ZOKA Diagnoses Interface (ttyUSB0)");
     EXPECT_EQ(ports[1].devicePath, card.AtPortPath());
-    for (const platform::PortInfo& port : ports)
-        EXPECT_EQ(port.devicePath.rfind("/dev/pts/", 0), 0u);
+    const std::string pathStart = GetParam() == cardsim::Link::Pty ? "/dev/pts/" : "memory:";
+    for (const platform::PortInfo& port : ports) EXPECT_EQ(port.devicePath.rfind(pathStart, 0), 0u);
 
     // A decoy takes bytes and never answers.
     platform::SerialPortHandle decoy = card.OpenPort("ttyS0");
@@ -46,13 +46,13 @@ TEST_F(PortListTest, ListsTheCardBetweenItsDecoysWithTheDriversTexts) {
     EXPECT_EQ(card.GetTranscript().versionQueries, 0);
 }
 
-TEST_F(PortListTest, NamesAndDescriptionsAreConfigurable) {
+TEST_P(PortListTest, NamesAndDescriptionsAreConfigurable) {
     CardConfig config;
     config.atPortName = "ttyUSB3";
     config.downloadPortName = "ttyACM7";
     config.downloadPortDescription = "KR9200 USB VCOM (ttyACM7)";
     config.rebootDelayMs = 0;
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     ASSERT_TRUE(card.Start());
     ASSERT_EQ(card.ListPorts().size(), 1u);
     EXPECT_EQ(card.ListPorts()[0].description, "Korvan ZOKA Diagnoses Interface (ttyUSB3)");
@@ -63,11 +63,11 @@ TEST_F(PortListTest, NamesAndDescriptionsAreConfigurable) {
     EXPECT_EQ(ports[0].description, "KR9200 USB VCOM (ttyACM7)");
 }
 
-TEST_F(PortListTest, OpensOnlyPresentOpenablePorts) {
+TEST_P(PortListTest, OpensOnlyPresentOpenablePorts) {
     CardConfig config;
     config.decoys = {{"ttyUSB5", "Korvan ZOKA Diagnoses Interface (ttyUSB5)", false, false}};
     config.atOpenFailures = 2;
-    SimulatedCard card(config);
+    SimulatedCard card(config, GetParam());
     ASSERT_TRUE(card.Start());
     EXPECT_FALSE(card.OpenPort("ttyACM0")) << "absent";
     EXPECT_FALSE(card.OpenPort("ttyUSB5")) << "held by another program";
@@ -82,8 +82,8 @@ TEST_F(PortListTest, OpensOnlyPresentOpenablePorts) {
     EXPECT_EQ(card.GetTranscript().atOpens, 2);
 }
 
-TEST_F(PortListTest, AFreshOpenSeesNothingLeftOver) {
-    SimulatedCard card;
+TEST_P(PortListTest, AFreshOpenSeesNothingLeftOver) {
+    SimulatedCard card({}, GetParam());
     ASSERT_TRUE(card.Start());
     platform::SerialPortHandle port = card.OpenPort("ttyUSB0");
     ASSERT_TRUE(port);
@@ -96,8 +96,8 @@ TEST_F(PortListTest, AFreshOpenSeesNothingLeftOver) {
     EXPECT_TRUE(ReadSome(*again, 1, 100).empty());
 }
 
-TEST_F(PortListTest, UninstallsItselfWhenDestroyed) {
-    auto card = std::make_unique<SimulatedCard>();
+TEST_P(PortListTest, UninstallsItselfWhenDestroyed) {
+    auto card = std::make_unique<SimulatedCard>(CardConfig{}, GetParam());
     ASSERT_TRUE(card->Start());
     platform::SetPortSystem(card.get());
     EXPECT_EQ(&platform::CurrentPortSystem(), card.get());
@@ -106,5 +106,7 @@ TEST_F(PortListTest, UninstallsItselfWhenDestroyed) {
     platform::PortSystem* current = &platform::CurrentPortSystem();
     EXPECT_EQ(dynamic_cast<SimulatedCard*>(current), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, PortListTest, kBothLinks, LinkName);
 
 }  // namespace

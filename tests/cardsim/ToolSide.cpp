@@ -3,14 +3,18 @@
 #include "common/CardInterface.h"
 #include "link/Datagram.h"
 
+std::string LinkName(const testing::TestParamInfo<cardsim::Link>& info) {
+    return info.param == cardsim::Link::Pty ? "Pty" : "InProcess";
+}
+
 Bytes ToBytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
 Bytes ReadSome(platform::SerialPort& port, size_t size, uint32_t boundMs) {
     Bytes buffer(size);
-    port.StartRead(buffer.data(), size);
-    const platform::ReadResult result = port.WaitRead(boundMs);
+    port.StartRead(buffer.data(), size, boundMs);
+    const platform::ReadResult result = port.WaitRead();
     buffer.resize(result.count);
     return buffer;
 }
@@ -37,8 +41,8 @@ Bytes Handshake(platform::SerialPort& port, uint32_t boundMs) {
     size_t got = 0;
     for (uint32_t waited = 0; waited < boundMs && got < reply.size(); waited += kPassMs) {
         if (!WriteBytes(port, {card::kHandshakeByte})) return {};
-        port.StartRead(reply.data() + got, reply.size() - got);
-        got += port.WaitRead(kPassMs).count;
+        port.StartRead(reply.data() + got, reply.size() - got, kPassMs);
+        got += port.WaitRead().count;
     }
     reply.resize(got);
     return reply;

@@ -1,6 +1,9 @@
 #pragma once
-// The tool's side of the simulated card in these tests: the real serial backend through the
-// card's port list, and frames built by the real frame builder.
+// The tool's side of the simulated card in these tests: the card's port list on either link
+// (in process, or a pty through the real serial backend), and frames built by the real frame
+// builder.
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -10,6 +13,10 @@
 #include "platform/SerialPort.h"
 
 using Bytes = std::vector<uint8_t>;
+
+// The card's tests run on both links.
+inline const auto kBothLinks = testing::Values(cardsim::Link::InProcess, cardsim::Link::Pty);
+std::string LinkName(const testing::TestParamInfo<cardsim::Link>& info);
 
 Bytes ToBytes(const std::string& text);
 

@@ -3,15 +3,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "cardsim/PtyPair.h"
+#include "cardsim/MemoryPortSystem.h"
 #include "common/CardInterface.h"
 #include "common/ControlIds.h"
 #include "common/SharedState.h"
@@ -97,54 +95,39 @@ TEST_F(DetectionTest, WithoutCardEveryPassFindsNothing) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The bytes on the AT port, with the test in the card's place on a pty of its own.
+// The bytes on the AT port, with the test in the card's place on an in-process port.
 
-class OnePortSystem : public platform::PortSystem {
-public:
-    explicit OnePortSystem(std::string slavePath) : m_slavePath(std::move(slavePath)) {}
-    std::vector<platform::PortInfo> ListPorts() override {
-        return {{"ttyUSB3", "Korvan ZOKA Diagnoses Interface (ttyUSB3)", m_slavePath}};
-    }
-    platform::SerialPortHandle OpenPort(const std::string& name) override {
-        return name == "ttyUSB3" ? platform::OpenSerialDevice(m_slavePath) : nullptr;
-    }
-
-private:
-    std::string m_slavePath;
-};
-
-std::string ReadExactly(int fd, size_t count) {
-    std::string bytes;
-    while (bytes.size() < count) {
-        pollfd entry{fd, POLLIN, 0};
-        if (poll(&entry, 1, int(kBoundMs)) <= 0) break;
-        char buffer[64];
-        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, count - bytes.size()));
-        if (n <= 0) break;
-        bytes.append(buffer, size_t(n));
-    }
+// Exactly `count` bytes of one open of the port, or fewer when the tool closed it first.
+std::string ReadExactly(cardsim::MemoryPort& port, size_t count) {
+    std::string bytes(count, '\0');
+    port.StartRead(reinterpret_cast<uint8_t*>(bytes.data()), count, kBoundMs);
+    bytes.resize(port.WaitRead().count);
     return bytes;
 }
 
 [[noreturn]] void RunAtExchange(const std::string& dataDir) {
-    cardsim::PtyPair pty;
-    std::string error;
-    rig::Require(cardsim::OpenPtyPair(pty, error), error);
     CardConfig unplugged;
     unplugged.initialMode = cardsim::CardMode::Unplugged;
     rig::UpgradeRig rig(dataDir, unplugged);
-    OnePortSystem ports(pty.slavePath);
+    cardsim::MemoryPortSystem ports;
+    ports.Add("ttyUSB3", "Korvan ZOKA Diagnoses Interface (ttyUSB3)");
     platform::SetPortSystem(&ports);
     StartDetection();
 
-    const std::string query = ReadExactly(pty.master, card::kHardwareVersionQueryLength);
+    const std::shared_ptr<cardsim::MemoryPort> first = ports.NextOpen("ttyUSB3");
+    rig::Require(first != nullptr, "the AT port was not opened");
+    const std::string query = ReadExactly(*first, card::kHardwareVersionQueryLength);
     rig::Require(query == std::string("\r\nAT^HVER=\r\n", 12), "query: " + query);
     const std::string reply = "\r\n^HVER:2.00.00\r\n\r\nOK\r\n";
-    rig::Require(write(pty.master, reply.data(), reply.size()) == ssize_t(reply.size()), "reply");
-    const std::string command = ReadExactly(pty.master, card::kDownloadModeCommandLength);
+    rig::Require(first->Write(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()) ==
+                     platform::WriteResult::Done,
+                 "reply");
+    const std::string command = ReadExactly(*first, card::kDownloadModeCommandLength);
     rig::Require(command == std::string("AT^DDLOAD=1\r\n", 13), "switch command: " + command);
-    // The port is still listed: the next pass, after the pause, asks again.
-    const std::string again = ReadExactly(pty.master, card::kHardwareVersionQueryLength);
+    // The port is still listed: the next pass, after the pause, opens it and asks again.
+    const std::shared_ptr<cardsim::MemoryPort> next = ports.NextOpen("ttyUSB3");
+    rig::Require(next != nullptr, "the next pass does not open the port");
+    const std::string again = ReadExactly(*next, card::kHardwareVersionQueryLength);
     rig::Require(again == query, "the next pass does not ask again: " + again);
     rig::Require(g_nUpgradeState.load() == kUpgradeSwitched, "upgrade state is not 2");
     rig::EndChild(true, "AT exchange");

@@ -1,42 +1,68 @@
-// ReadAtLine on a real pty pair through the serial backend: the test writes the card's bytes
-// into the master.
+// ReadAtLine on each link: an in-process port, and a real pty pair through the serial
+// backend; the test writes the card's bytes into the far end.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <tuple>
 
+#include "cardsim/MemoryPort.h"
 #include "cardsim/PtyPair.h"
+#include "cardsim/SimulatedCard.h"
 #include "control/CardDetection.h"
 #include "platform/Platform.h"
 #include "platform/SerialPort.h"
+#include "platform/posix/PosixSerialPort.h"
 #include "support/ProcessState.h"
 
 namespace {
 
+using cardsim::Link;
+
 constexpr char kCanary = char(0xAA);
 constexpr int kOutSize = 48;  // room for canaries past the 30 bytes a caller passes
 
-class ReadAtLineTest : public testing::Test {
-protected:
-    void SetUp() override {
+std::string LinkName(Link link) {
+    return link == Link::Pty ? "Pty" : "InProcess";
+}
+
+class ReadAtLineFixture : public testing::Test {
+  protected:
+    void Open(Link link) {
         ResetProcessState();
         platform::SetTimeScale(0.01);  // the silence bound passes in about 50 ms
-        std::string error;
-        ASSERT_TRUE(cardsim::OpenPtyPair(m_pty, error)) << error;
-        m_port = platform::OpenSerialDevice(m_pty.slavePath);
-        ASSERT_TRUE(m_port);
         std::memset(m_out, kCanary, sizeof m_out);
+        if (link == Link::InProcess) {
+            cardsim::MemoryPortPair pair = cardsim::MakeMemoryPortPair();
+            m_port = pair.first;
+            m_card = pair.second;
+            return;
+        }
+        m_pty = std::make_unique<cardsim::PtyPair>();
+        ASSERT_TRUE(m_pty->IsOpen()) << m_pty->Error();
+        m_port = platform::OpenSerialDevice(m_pty->SlavePath());
+        ASSERT_TRUE(m_port);
     }
     void TearDown() override {
         if (m_port) m_port->Close();
-        cardsim::ClosePtyPair(m_pty);
+        CardGoes();
         ResetProcessState();
     }
 
-    void CardSends(const std::string& bytes) {
-        ASSERT_EQ(write(m_pty.master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    void CardSends(const std::string& text) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        if (m_card) {
+            ASSERT_EQ(m_card->Write(bytes, text.size()), platform::WriteResult::Done);
+        } else {
+            ASSERT_EQ(write(m_pty->Master(), bytes, text.size()), ssize_t(text.size()));
+        }
+    }
+    void CardGoes() {
+        if (m_card) m_card->Close();
+        if (m_pty) m_pty->Close();
     }
     int Read(int size = AT_LINE_SIZE) { return ReadAtLine(*m_port, m_out, size); }
     std::string Out() const { return std::string(m_out, strnlen(m_out, sizeof m_out)); }
@@ -47,9 +73,15 @@ protected:
         return true;
     }
 
-    cardsim::PtyPair m_pty;
     platform::SerialPortHandle m_port;
+    std::shared_ptr<cardsim::MemoryPort> m_card;  // the card's end in process
+    std::unique_ptr<cardsim::PtyPair> m_pty;      // or the pty whose master the card writes
     char m_out[kOutSize];
+};
+
+class ReadAtLineTest : public ReadAtLineFixture, public testing::WithParamInterface<Link> {
+  protected:
+    void SetUp() override { Open(GetParam()); }
 };
 
 struct LineCase {
@@ -63,32 +95,45 @@ void PrintTo(const LineCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ReadAtLineCases : public ReadAtLineTest, public testing::WithParamInterface<LineCase> {};
+class ReadAtLineCases : public ReadAtLineFixture,
+                        public testing::WithParamInterface<std::tuple<Link, LineCase>> {
+  protected:
+    void SetUp() override { Open(std::get<0>(GetParam())); }
+};
 
 TEST_P(ReadAtLineCases, ReturnsTheLineOrWhyThereIsNone) {
-    const LineCase& c = GetParam();
+    const LineCase& c = std::get<1>(GetParam());
     CardSends(c.sent);
     EXPECT_EQ(Read(), c.result);
     EXPECT_EQ(Out(), c.line);
     EXPECT_TRUE(CanariesFrom(AT_LINE_SIZE)) << "wrote past the 30-byte buffer";
+    // The caller's port stays open, with no read left outstanding.
+    EXPECT_FALSE(m_port->ReadPending());
+    EXPECT_EQ(m_port->Write(nullptr, 0), platform::WriteResult::Done);
 }
 
 const std::string kLine29 = "\r\n^HVER:" + std::string(19, '7') + "\r\n";  // LF at index 28
 const std::string kLine30 = "\r\n^HVER:" + std::string(20, '7') + "\r\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ReadAtLineCases,
-    testing::Values(
-        LineCase{"VersionReply", "\r\n^HVER:2.00.00\r\n", 16, "\r\n^HVER:2.00.00\r\n"},
-        LineCase{"LeadingLineFeedsDoNotEndIt", "\n\n\n\n", 3, "\n\n\n\n"},
-        LineCase{"EndsAtTheFirstLineFeedFromIndexThree", "\r\n^H\nrest\n", 4, "\r\n^H\n"},
-        LineCase{"LongestLineThatFits", kLine29, 28, kLine29},
-        LineCase{"LineTooLongIsRefusedAndCut", kLine30, kAtLineTooLong, kLine30.substr(0, 29)},
-        LineCase{"SilentCard", "", kAtLineSilent, ""},
-        LineCase{"LineThatNeverCompletes", "\r\n^HVER:2.0", kAtLineSilent, "\r\n^HVER:2.0"}),
-    [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+const LineCase kLineCases[] = {
+    {"VersionReply", "\r\n^HVER:2.00.00\r\n", 16, "\r\n^HVER:2.00.00\r\n"},
+    {"LeadingLineFeedsDoNotEndIt", "\n\n\n\n", 3, "\n\n\n\n"},
+    {"EndsAtTheFirstLineFeedFromIndexThree", "\r\n^H\nrest\n", 4, "\r\n^H\n"},
+    {"LongestLineThatFits", kLine29, 28, kLine29},
+    {"LineTooLongIsRefusedAndCut", kLine30, kAtLineTooLong, kLine30.substr(0, 29)},
+    {"SilentCard", "", kAtLineSilent, ""},
+    {"LineThatNeverCompletes", "\r\n^HVER:2.0", kAtLineSilent, "\r\n^HVER:2.0"},
+};
 
-TEST_F(ReadAtLineTest, KeepsNothingBetweenLines) {
+INSTANTIATE_TEST_SUITE_P(Lines, ReadAtLineCases,
+                         testing::Combine(testing::Values(Link::InProcess, Link::Pty),
+                                          testing::ValuesIn(kLineCases)),
+                         [](const testing::TestParamInfo<std::tuple<Link, LineCase>>& info) {
+                             return LinkName(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+TEST_P(ReadAtLineTest, KeepsNothingBetweenLines) {
     CardSends("\r\n^HVER:2.10.00\r\n\r\nOK\r\n");
     EXPECT_EQ(Read(), 16);
     EXPECT_EQ(Out(), "\r\n^HVER:2.10.00\r\n");
@@ -96,20 +141,25 @@ TEST_F(ReadAtLineTest, KeepsNothingBetweenLines) {
     EXPECT_EQ(Out(), "\r\nOK\r\n");
 }
 
-TEST_F(ReadAtLineTest, NeverWritesBeyondASmallerBuffer) {
+TEST_P(ReadAtLineTest, NeverWritesBeyondASmallerBuffer) {
     CardSends("\r\n^HVER:2.00.00\r\n");
     EXPECT_EQ(Read(8), kAtLineTooLong);
     EXPECT_EQ(Out(), "\r\n^HVER");  // 7 bytes and the NUL
     EXPECT_TRUE(CanariesFrom(8));
 }
 
-TEST_F(ReadAtLineTest, PortThatGoesAwayMidLineEndsTheRead) {
+TEST_P(ReadAtLineTest, PortThatGoesAwayMidLineEndsTheRead) {
     CardSends("\r\n^HV");
-    cardsim::ClosePtyPair(m_pty);
+    CardGoes();
     EXPECT_EQ(Read(), kAtLinePortLost);
     // Whatever had arrived before the port went is kept, NUL-terminated.
     EXPECT_EQ(std::string("\r\n^HV").rfind(Out(), 0), 0u) << Out();
     EXPECT_TRUE(CanariesFrom(AT_LINE_SIZE));
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, ReadAtLineTest, testing::Values(Link::InProcess, Link::Pty),
+                         [](const testing::TestParamInfo<Link>& info) {
+                             return LinkName(info.param);
+                         });
 
 }  // namespace

@@ -3,8 +3,9 @@
 // answered OK.
 //
 // One row cannot be provoked from outside: "memory malloc error!" (exit code 1) needs the
-// allocation of a datagram's temporary buffer to fail, which no file, card or option of the
-// whole program can bring about. The framing's own tests cover it.
+// image to be cut short between its check and the download, or the transfer's buffers to be
+// refused, which no file, card or option of the whole program can bring about. The transfer's
+// own tests cover the short image (tests/transfer).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The soak of the core without the window, in one process: many runs of the slot-0 download
-// worker (port acquisition and image transfer) against a fresh simulated card, each with a
-// fault that makes the worker return, drawn by a seeded generator. Each run must end with its
-// message and state; after all of them the process must hold the descriptors and threads it
-// held after the first.
+// worker (port acquisition and image transfer) against a fresh simulated card in process, each
+// with a fault that makes the worker return, drawn by a seeded generator. Each run must end
+// with its message and state; after all of them the process must hold the descriptors, threads
+// and ports it held after the first.
 //
 // DLV_SOAK_TRANSFERS (default 40), DLV_SOAK_SEED.
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ProcessCounts.h"
+#include "cardsim/MemoryPort.h"
 #include "cardsim/SimulatedCard.h"
 #include "common/CardInterface.h"
 #include "common/DownloadJob.h"
@@ -151,6 +152,7 @@ TEST_F(CoreSoak, WorkersThatEndInFailureLeaveNoDescriptorOrThread) {
     ASSERT_EQ(RunOnce(CoreFaults()[0]), "");
     const int threadsBefore = faults::SettledThreadCount(threadsAtStart);
     const faults::ProcessCounts before = faults::CountProcess();
+    const size_t portsBefore = cardsim::MemoryPortsAlive();
     int failures = 0;
     for (uint64_t i = 0; i < transfers; ++i) {
         const CoreFault& fault = CoreFaults()[pick(generator)];
@@ -165,6 +167,7 @@ TEST_F(CoreSoak, WorkersThatEndInFailureLeaveNoDescriptorOrThread) {
     std::printf("core soak: %d failures; descriptors %d -> %d, threads %d -> %d\n", failures,
                 before.openFds, after.openFds, threadsBefore, threadsAfter);
     EXPECT_EQ(after.openFds, before.openFds) << "descriptors leaked";
+    EXPECT_EQ(cardsim::MemoryPortsAlive(), portsBefore) << "ports left behind";
     EXPECT_EQ(threadsAfter, threadsBefore) << "threads left behind";
 }
 

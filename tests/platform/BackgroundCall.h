@@ -8,7 +8,11 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/PtyPair.h"
+// Waits (bounded) until the thread `tid` of this process sleeps in the kernel, e.g. blocked in
+// poll(); false when the bound passed first.
+bool WaitUntilThreadSleeps(int tid, int boundMs = 10000);
+// The calling thread's id, for WaitUntilThreadSleeps.
+int CurrentThreadId();
 
 class BackgroundCall {
   public:

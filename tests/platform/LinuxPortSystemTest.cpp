@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "cardsim/PtyPair.h"
 #include "platform/FakeSysfs.h"
-#include "platform/PtyPair.h"
+#include "platform/PortHints.h"
 #include "platform/linux/LinuxPortSystem.h"
-#include "platform/posix/PosixSerialPort.h"
 #include "support/ProcessState.h"
 
 using platform::LinuxPortSystem;
 using platform::PortInfo;
 
 namespace {
+
+using cardsim::PtyPair;
 
 std::vector<std::string> Names(const std::vector<PortInfo>& ports) {
     std::vector<std::string> names;
@@ -23,7 +25,7 @@ class LinuxPortSystemTest : public testing::Test {
   protected:
     void SetUp() override {
         ResetProcessState();
-        platform::ForgetSerialOpenHints();
+        platform::ForgetOpenHints();
     }
     void TearDown() override { ResetProcessState(); }
 

@@ -19,16 +19,18 @@
 #include <filesystem>
 #include <thread>
 
+#include "cardsim/PtyPair.h"
 #include "common/CardInterface.h"
 #include "control/PortDiscovery.h"
 #include "platform/FakeSysfs.h"
+#include "platform/PortHints.h"
 #include "platform/PortSystem.h"
-#include "platform/PtyPair.h"
 #include "platform/linux/LinuxPortSystem.h"
-#include "platform/posix/PosixSerialPort.h"
 #include "support/ProcessState.h"
 
 namespace {
+
+using cardsim::PtyPair;
 
 constexpr int kDetectionPasses = 20;
 constexpr int kDownloadPasses = 200;
@@ -137,7 +139,7 @@ class PortSearchHintsTest : public testing::Test {
   protected:
     void SetUp() override {
         ResetProcessState();
-        platform::ForgetSerialOpenHints();
+        platform::ForgetOpenHints();
         sysfs.AddUsbSerial("ttyUSB0", "1-1", 0, std::string(card::kAtPortDescription), "KR9300E");
         sysfs.AddAcm("ttyACM0", "1-2", 0, std::string(card::kDownloadPortDescription), "KR9200");
         platform::SetPortSystem(&system);
@@ -151,8 +153,9 @@ class PortSearchHintsTest : public testing::Test {
     std::string DevicePath(const std::string& name) const { return sysfs.DevRoot() + "/" + name; }
 
     FakeSysfs sysfs;
-    PtyPair atPort;
-    PtyPair downloadPort;
+    // No slave of this process's own: the holders named are the PortHolder's alone.
+    PtyPair atPort{PtyPair::Line::Raw, PtyPair::Slave::NotHeld};
+    PtyPair downloadPort{PtyPair::Line::Raw, PtyPair::Slave::NotHeld};
     platform::LinuxPortSystem system{sysfs.Root(), sysfs.DevRoot()};
 };
 

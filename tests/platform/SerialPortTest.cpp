@@ -13,9 +13,10 @@
 #include <chrono>
 #include <thread>
 
+#include "cardsim/PtyPair.h"
 #include "platform/BackgroundCall.h"
 #include "platform/Platform.h"
-#include "platform/PtyPair.h"
+#include "platform/PortHints.h"
 #include "platform/SerialPort.h"
 #include "platform/posix/PosixSerialPort.h"
 #include "support/ProcessState.h"
@@ -30,36 +31,58 @@ using testing::Not;
 
 namespace {
 
+using cardsim::PtyPair;
+
+// All 256 byte values, in order.
+std::vector<uint8_t> AllByteValues() {
+    std::vector<uint8_t> bytes(256);
+    for (int i = 0; i < 256; ++i) bytes[size_t(i)] = uint8_t(i);
+    return bytes;
+}
+
 // A bound that only a broken port reaches; reads that should complete finish long before.
 constexpr uint32_t kSafetyBoundMs = 20000;
-// A read bound so long that only a wake-up can end the wait.
-constexpr uint32_t kNeverMs = 600000;
+// The bound of a read that is to end by its bound.
+constexpr uint32_t kShortBoundMs = 30;
 
 class SerialPortTest : public testing::Test {
   protected:
     void SetUp() override {
         ResetProcessState();
-        platform::ForgetSerialOpenHints();
+        platform::ForgetOpenHints();
     }
     void TearDown() override { ResetProcessState(); }
 
     SerialPortHandle OpenTool(PtyPair& pair) {
+        EXPECT_TRUE(pair.IsOpen()) << pair.Error();
         SerialPortHandle port = platform::OpenSerialDevice(pair.SlavePath());
         EXPECT_NE(port, nullptr) << pair.SlavePath();
         return port;
     }
 
-    // Tests the read until it is no longer pending or has `count` bytes (bounded).
-    static ReadResult TestUntil(platform::SerialPort& port, size_t count) {
+    // Tests the read until it is no longer pending (bounded).
+    static ReadResult TestUntilSettled(platform::SerialPort& port) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyBoundMs);
         ReadResult result = port.TestRead();
-        while (result.state == ReadState::Pending && result.count < count &&
-               std::chrono::steady_clock::now() < deadline) {
+        while (result.state == ReadState::Pending && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::yield();
             result = port.TestRead();
         }
         return result;
+    }
+
+    // The card sends `bytes`, and the test waits (bounded) until they wait in the tool's tty.
+    void CardSends(const std::vector<uint8_t>& bytes) {
+        const size_t before = pty.UnreadBySlave();
+        pty.Send(bytes);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyBoundMs);
+        while (pty.UnreadBySlave() < before + bytes.size() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(pty.UnreadBySlave(), before + bytes.size());
     }
 
     PtyPair pty;
@@ -100,8 +123,8 @@ TEST_F(SerialPortTest, AllByteValuesPassBothWaysUnchanged) {
 
     cooked.Send(bytes);
     std::vector<uint8_t> received(bytes.size());
-    port->StartRead(received.data(), received.size());
-    const ReadResult result = port->WaitRead(kSafetyBoundMs);
+    port->StartRead(received.data(), received.size(), kSafetyBoundMs);
+    const ReadResult result = port->WaitRead();
     EXPECT_EQ(result.state, ReadState::Done);
     EXPECT_EQ(result.count, bytes.size());
     EXPECT_EQ(received, bytes);
@@ -113,16 +136,14 @@ TEST_F(SerialPortTest, ReplyInPiecesCompletesOneRead) {
     SerialPortHandle port = OpenTool(pty);
     ASSERT_NE(port, nullptr);
     uint8_t reply[5] = {};
-    port->StartRead(reply, sizeof reply);
+    port->StartRead(reply, sizeof reply, platform::kNoReadBound);
 
-    pty.Send({0x00, 0x81});
-    const ReadResult partial = TestUntil(*port, 2);
-    EXPECT_EQ(partial.state, ReadState::Pending);
-    EXPECT_EQ(partial.count, 2u);
+    ASSERT_NO_FATAL_FAILURE(CardSends({0x00, 0x81}));
+    EXPECT_EQ(port->TestRead().state, ReadState::Pending);
     EXPECT_TRUE(port->ReadPending());
 
     pty.Send({0x0D, 0x0A, 0x11});
-    const ReadResult result = port->WaitRead(kSafetyBoundMs);
+    const ReadResult result = port->WaitRead();
     EXPECT_EQ(result.state, ReadState::Done);
     EXPECT_EQ(result.count, 5u);
     EXPECT_EQ(std::vector<uint8_t>(reply, reply + 5),
@@ -134,15 +155,15 @@ TEST_F(SerialPortTest, ReadStartedEarlierSeesReplyThatCameInBetween) {
     SerialPortHandle port = OpenTool(pty);
     ASSERT_NE(port, nullptr);
     uint8_t reply[5] = {};
-    port->StartRead(reply, sizeof reply);
+    port->StartRead(reply, sizeof reply, platform::kNoReadBound);
     EXPECT_EQ(port->TestRead().state, ReadState::Pending);
 
     pty.Send({0x7E, 0x80, 0x00, 0x00, 0x7E});
     // A second start while the read is outstanding changes nothing.
     uint8_t other[5] = {};
-    port->StartRead(other, sizeof other);
+    port->StartRead(other, sizeof other, 0);
 
-    const ReadResult result = TestUntil(*port, 5);
+    const ReadResult result = TestUntilSettled(*port);
     EXPECT_EQ(result.state, ReadState::Done);
     EXPECT_EQ(result.count, 5u);
     EXPECT_EQ(reply[1], 0x80);
@@ -151,42 +172,83 @@ TEST_F(SerialPortTest, ReadStartedEarlierSeesReplyThatCameInBetween) {
     EXPECT_EQ(port->TestRead().state, ReadState::Failed);
 }
 
+// The bound given with the read, as the waiting and the testing caller see it.
 struct BoundCase {
     const char* name;
-    std::vector<uint8_t> sent;
+    std::vector<uint8_t> sent;  // before the read starts; fewer than it asks for
+    bool byTest;                // TestRead until it settles, else WaitRead
 };
 
-class SerialWaitBoundTest : public SerialPortTest, public testing::WithParamInterface<BoundCase> {};
+class SerialReadBoundTest : public SerialPortTest, public testing::WithParamInterface<BoundCase> {};
 
-TEST_P(SerialWaitBoundTest, BoundEndsTheReadAsDoneWithWhatArrived) {
+TEST_P(SerialReadBoundTest, BoundEndsTheReadAsDoneWithWhatArrived) {
+    const BoundCase& c = GetParam();
     SerialPortHandle port = OpenTool(pty);
     ASSERT_NE(port, nullptr);
-    uint8_t reply[5] = {};
-    port->StartRead(reply, sizeof reply);
-    if (!GetParam().sent.empty()) {
-        pty.Send(GetParam().sent);
-        ASSERT_EQ(TestUntil(*port, GetParam().sent.size()).count, GetParam().sent.size());
+    if (!c.sent.empty()) {
+        ASSERT_NO_FATAL_FAILURE(CardSends(c.sent));
     }
-    const ReadResult result = port->WaitRead(30);
+    uint8_t reply[5] = {};
+    port->StartRead(reply, sizeof reply, kShortBoundMs);
+    const ReadResult result = c.byTest ? TestUntilSettled(*port) : port->WaitRead();
     EXPECT_EQ(result.state, ReadState::Done);
-    EXPECT_EQ(result.count, GetParam().sent.size());
+    EXPECT_EQ(result.count, c.sent.size());
+    EXPECT_EQ(std::vector<uint8_t>(reply, reply + c.sent.size()), c.sent);
     EXPECT_FALSE(port->ReadPending());
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, SerialWaitBoundTest,
-                         testing::Values(BoundCase{"Nothing", {}}, BoundCase{"TwoBytes", {1, 2}}),
+INSTANTIATE_TEST_SUITE_P(Replies, SerialReadBoundTest,
+                         testing::Values(BoundCase{"NothingWaited", {}, false},
+                                         BoundCase{"TwoBytesWaited", {1, 2}, false},
+                                         BoundCase{"NothingTested", {}, true},
+                                         BoundCase{"TwoBytesTested", {1, 2}, true}),
                          [](const testing::TestParamInfo<BoundCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(SerialPortTest, CancelSaysWhatTheReadDelivered) {
+    SerialPortHandle port = OpenTool(pty);
+    ASSERT_NE(port, nullptr);
+    uint8_t reply[5] = {};
+    port->StartRead(reply, sizeof reply, platform::kNoReadBound);
+    ASSERT_NO_FATAL_FAILURE(CardSends({0x00, 0x81}));
+    ReadResult result = port->CancelRead();
+    EXPECT_EQ(result.state, ReadState::Aborted);
+    EXPECT_EQ(result.count, 2u);
+    EXPECT_EQ(reply[1], 0x81);
+    EXPECT_FALSE(port->ReadPending());
+    // Nothing outstanding any more.
+    result = port->CancelRead();
+    EXPECT_EQ(result.state, ReadState::Failed);
+    EXPECT_EQ(result.count, 0u);
+
+    // A read whose bytes are all in has completed: the cancel reports it so. The port goes
+    // on working.
+    uint8_t next[3] = {};
+    port->StartRead(next, sizeof next, platform::kNoReadBound);
+    ASSERT_NO_FATAL_FAILURE(CardSends({7, 8, 9}));
+    result = port->CancelRead();
+    EXPECT_EQ(result.state, ReadState::Done);
+    EXPECT_EQ(result.count, 3u);
+    EXPECT_EQ(std::vector<uint8_t>(next, next + 3), (std::vector<uint8_t>{7, 8, 9}));
+}
+
+TEST_F(SerialPortTest, CancelWithNoReadOutstandingFails) {
+    SerialPortHandle port = OpenTool(pty);
+    ASSERT_NE(port, nullptr);
+    const ReadResult result = port->CancelRead();
+    EXPECT_EQ(result.state, ReadState::Failed);
+    EXPECT_EQ(result.count, 0u);
+}
 
 TEST_F(SerialPortTest, CloseFromAnotherThreadAbortsWaitingRead) {
     SerialPortHandle port = OpenTool(pty);
     ASSERT_NE(port, nullptr);
     uint8_t reply[5] = {};
-    port->StartRead(reply, sizeof reply);
+    port->StartRead(reply, sizeof reply, platform::kNoReadBound);
     ReadResult result;
     {
-        BackgroundCall reader([&] { result = port->WaitRead(kNeverMs); });
+        BackgroundCall reader([&] { result = port->WaitRead(); });
         reader.WaitUntilBlocked();
         port->Close();
         if (!reader.WaitDone()) {
@@ -225,29 +287,31 @@ TEST_F(SerialPortTest, ClosedPortFailsEveryLaterOperation) {
     const uint8_t byte = 0x7E;
     EXPECT_EQ(port->Write(&byte, 1), WriteResult::InvalidHandle);
     uint8_t reply[5] = {};
-    port->StartRead(reply, sizeof reply);
+    port->StartRead(reply, sizeof reply, kSafetyBoundMs);
     EXPECT_EQ(port->TestRead().state, ReadState::Aborted);
-    port->StartRead(reply, sizeof reply);
-    EXPECT_EQ(port->WaitRead(kSafetyBoundMs).state, ReadState::Aborted);
-    EXPECT_EQ(port->WaitRead(kSafetyBoundMs).state, ReadState::Failed);  // nothing outstanding
+    port->StartRead(reply, sizeof reply, kSafetyBoundMs);
+    EXPECT_EQ(port->WaitRead().state, ReadState::Aborted);
+    EXPECT_EQ(port->WaitRead().state, ReadState::Failed);  // nothing outstanding
+    port->StartRead(reply, sizeof reply, platform::kNoReadBound);
+    EXPECT_EQ(port->CancelRead().state, ReadState::Aborted);
 }
 
 TEST_F(SerialPortTest, PortWhoseDeviceWentAwayReportsInvalidHandleAndFailedReads) {
     SerialPortHandle port = OpenTool(pty);
     ASSERT_NE(port, nullptr);
     uint8_t reply[5] = {};
-    port->StartRead(reply, sizeof reply);
+    port->StartRead(reply, sizeof reply, kSafetyBoundMs);
     ReadResult waited;
     {
-        BackgroundCall reader([&] { waited = port->WaitRead(kSafetyBoundMs); });
+        BackgroundCall reader([&] { waited = port->WaitRead(); });
         reader.WaitUntilBlocked();
-        pty.CloseMaster();
+        pty.Close();
     }
     EXPECT_EQ(waited.state, ReadState::Failed);
 
     const uint8_t byte = 0x7E;
     EXPECT_EQ(port->Write(&byte, 1), WriteResult::InvalidHandle);
-    port->StartRead(reply, sizeof reply);
+    port->StartRead(reply, sizeof reply, platform::kNoReadBound);
     EXPECT_EQ(port->TestRead().state, ReadState::Failed);
 }
 
@@ -334,7 +398,7 @@ class SerialOpenDeathTest : public testing::Test {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         if (geteuid() != 0) GTEST_SKIP() << "needs root to drop to an unprivileged user";
         ResetProcessState();
-        platform::ForgetSerialOpenHints();
+        platform::ForgetOpenHints();
     }
     void TearDown() override { ResetProcessState(); }
 };

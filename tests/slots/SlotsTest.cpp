@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
+#include "cardsim/MemoryPort.h"
 #include "link/Slots.h"
-#include "platform/PtyPair.h"
 #include "platform/SerialPort.h"
 #include "support/ProcessState.h"
 
@@ -17,8 +18,6 @@ using platform::SerialPortHandle;
 
 namespace {
 
-// A read bound that only a wake-up ends within a test run.
-constexpr uint32_t kNeverMs = 600000;
 constexpr uint32_t kJoinBoundMs = 20000;
 
 void ExpectSlotEmpty(int slot) {
@@ -27,7 +26,8 @@ void ExpectSlotEmpty(int slot) {
     EXPECT_EQ(g_hSlotPort.Get(slot), nullptr);
 }
 
-// Slot `slot` in the "port open" state: a worker waiting for the card's reply on a real pty.
+// Slot `slot` in the "port open" state: a worker waiting for the card's reply on an in-process
+// port.
 class SlotsTest : public testing::Test {
   protected:
     void SetUp() override { ResetProcessState(); }
@@ -38,11 +38,12 @@ class SlotsTest : public testing::Test {
     }
 
     void FillSlot(int slot) {
-        port = platform::OpenSerialDevice(pty.SlavePath());
-        ASSERT_NE(port, nullptr);
-        port->StartRead(reply, sizeof reply);
+        cardsim::MemoryPortPair pair = cardsim::MakeMemoryPortPair();
+        port = pair.first;
+        card = pair.second;
+        port->StartRead(reply, sizeof reply, platform::kNoReadBound);
         worker = WorkerThread::Start([this] {
-            readResult = port->WaitRead(kNeverMs);
+            readResult = port->WaitRead();
             readState.store(readResult.state);
             return 0u;
         });
@@ -51,8 +52,8 @@ class SlotsTest : public testing::Test {
         g_hSlotPort.Set(slot, port);
     }
 
-    PtyPair pty;
     SerialPortHandle port;
+    std::shared_ptr<cardsim::MemoryPort> card;
     WorkerThreadHandle worker;
     uint8_t reply[5] = {};
     ReadResult readResult;
@@ -82,8 +83,12 @@ TEST_F(SlotsTest, ResetWithoutTerminateLeavesPortOpenAndWorkerRunning) {
     // The port still works for its owner: the card's reply completes the worker's read.
     const uint8_t byte = 0x7E;
     EXPECT_EQ(port->Write(&byte, 1), platform::WriteResult::Done);
-    EXPECT_EQ(pty.Receive(1), std::vector<uint8_t>{0x7E});
-    pty.Send({0x00, 0x81, 0x00, 0x00, 0x00});
+    uint8_t received = 0;
+    card->StartRead(&received, 1, platform::kNoReadBound);
+    EXPECT_EQ(card->WaitRead().count, 1u);
+    EXPECT_EQ(received, 0x7E);
+    const uint8_t ready[] = {0x00, 0x81, 0x00, 0x00, 0x00};
+    ASSERT_EQ(card->Write(ready, sizeof ready), platform::WriteResult::Done);
     ASSERT_TRUE(worker->JoinFor(kJoinBoundMs));
     EXPECT_EQ(readResult.state, ReadState::Done);
     EXPECT_EQ(reply[1], 0x81);

@@ -1,6 +1,6 @@
 #pragma once
-// What the transfer and worker tests start from: a simulated card on real pty pairs, a
-// recording main window, an image folder, and short pauses.
+// What the transfer and worker tests start from: a simulated card in process, a recording main
+// window, an image folder, and short pauses.
 
 #include <gtest/gtest.h>
 

@@ -3,32 +3,22 @@
 
 #include <atomic>
 
-#include "platform/SerialPort.h"
+#include "platform/ForwardingSerialPort.h"
 
-class SpyPort : public platform::SerialPort {
+class SpyPort : public platform::ForwardingSerialPort {
   public:
-    explicit SpyPort(platform::SerialPortHandle inner) : m_inner(std::move(inner)) {}
+    using ForwardingSerialPort::ForwardingSerialPort;
 
-    platform::WriteResult Write(const uint8_t* data, size_t size) override {
-        return m_inner->Write(data, size);
-    }
-    void StartRead(uint8_t* buffer, size_t size) override {
+    void StartRead(uint8_t* buffer, size_t size, uint32_t boundMs) override {
         ++m_readsStarted;
         if (m_inner->ReadPending()) ++m_readsStartedWhilePending;
-        m_inner->StartRead(buffer, size);
+        m_inner->StartRead(buffer, size, boundMs);
     }
-    bool ReadPending() const override { return m_inner->ReadPending(); }
-    platform::ReadResult TestRead() override { return m_inner->TestRead(); }
-    platform::ReadResult WaitRead(uint32_t timeoutMs) override {
-        return m_inner->WaitRead(timeoutMs);
-    }
-    void Close() override { m_inner->Close(); }
 
     int ReadsStarted() const { return m_readsStarted.load(); }
     int ReadsStartedWhilePending() const { return m_readsStartedWhilePending.load(); }
 
   private:
-    platform::SerialPortHandle m_inner;
     std::atomic<int> m_readsStarted{0};
     std::atomic<int> m_readsStartedWhilePending{0};
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The simulated card's inside: its ports, the timed actions of its own thread and the
-// protocol handling. Everything here runs under `mutex`; file descriptors are created and
+// protocol handling. Everything here runs under `mutex`; the ports' ends are created and
 // closed only on the card's thread once it runs.
 
 #include <atomic>
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "cardsim/AtCommands.h"
+#include "cardsim/CardLink.h"
 #include "cardsim/FrameParser.h"
-#include "cardsim/PtyPair.h"
 #include "cardsim/SimulatedCard.h"
 
 namespace cardsim {
@@ -37,11 +37,11 @@ struct SimPort {
     std::string description;
     bool openable = true;
     bool listAfterCard = false;
-    PtyPair pty;
-    bool broken = false;   // the master failed; no longer polled
+    std::shared_ptr<CardEnd> end;
+    bool broken = false;   // the link failed; no longer waited on
     bool leaving = false;  // a disconnect is under way; input is dropped
     std::shared_ptr<std::atomic<int>> toolHandles = std::make_shared<std::atomic<int>>(0);
-    std::vector<uint8_t> pendingOut;  // written by the card, not yet taken by the master
+    std::vector<uint8_t> pendingOut;  // written by the card, not yet taken by the link
     Clock::time_point lastOutputDue;  // answers go out in the order they were decided
     Clock::time_point lastWrite;
     AtLineSplitter lines;        // AT port
@@ -52,7 +52,7 @@ struct SimPort {
 
 class SimulatedCard::Impl {
   public:
-    explicit Impl(CardConfig initial);
+    Impl(CardConfig initial, Link link);
 
     bool Start();
     void Stop();
@@ -85,8 +85,8 @@ class SimulatedCard::Impl {
     void RemoveCardPorts();
     void Schedule(Clock::time_point due, std::function<void()> action);
     void RunDueActions();
-    int PollTimeoutMs() const;
-    void PollOnce(std::unique_lock<std::mutex>& lock);
+    int WaitTimeoutMs() const;
+    void WaitOnce(std::unique_lock<std::mutex>& lock);
     void ReadFrom(uint64_t id);
     void FlushOut(SimPort& port);
     void QueueOutput(SimPort& port, std::vector<uint8_t> bytes, uint32_t delayMs,
@@ -112,7 +112,8 @@ class SimulatedCard::Impl {
     uint64_t m_nextSeq = 0;
     uint64_t m_nextPortId = 1;
     uint64_t m_epoch = 0;  // bumped by every plug and unplug: a pending reboot then lapses
-    int m_wake[2] = {-1, -1};
+    const Link m_linkKind;
+    std::unique_ptr<CardLink> m_link;  // while the card runs
     std::thread m_thread;
     bool m_running = false;
     bool m_stopping = false;

@@ -1,12 +1,6 @@
-// The card's thread: ports, timed actions and poll().
-
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
+// The card's thread: ports, timed actions and the wait on the link.
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "cardsim/CardImpl.h"
 #include "platform/Platform.h"
@@ -15,13 +9,13 @@ namespace cardsim {
 namespace {
 
 // After an answer followed by a disconnect: how long the card waits for the tool to read the
-// answer before it goes anyway, and how long an answer needs to reach the slave's queue.
+// answer before it goes anyway, and how long an answer needs to reach the tool's side.
 constexpr auto kDrainBound = std::chrono::milliseconds(1000);
 constexpr auto kSettle = std::chrono::milliseconds(5);
 constexpr auto kDrainPoll = std::chrono::milliseconds(1);
 // Bound for a call waiting on the card's thread; it answers within microseconds.
 constexpr auto kCardThreadBound = std::chrono::seconds(10);
-// The pty hands over a few KiB per read; a large buffer takes a backlog in one call.
+// A pty hands over a few KiB per read; a large buffer takes a backlog in one call.
 constexpr size_t kReadChunk = 256 * 1024;
 
 }  // namespace
@@ -30,13 +24,14 @@ Clock::duration ScaledDelay(uint32_t ms) {
     return std::chrono::microseconds(int64_t(ms * 1000.0 * platform::TimeScale()));
 }
 
-SimulatedCard::Impl::Impl(CardConfig initial) : config(std::move(initial)) {}
+SimulatedCard::Impl::Impl(CardConfig initial, Link link)
+    : config(std::move(initial)), m_linkKind(link) {}
 
 bool SimulatedCard::Impl::Start() {
     std::unique_lock<std::mutex> lock(mutex);
     if (m_running) return true;
-    if (pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-        lastError = std::string("cannot create the wake pipe: ") + std::strerror(errno);
+    m_link = m_linkKind == Link::Pty ? MakePtyLink(lastError) : MakeMemoryLink();
+    if (!m_link) {
         platform::Trace("cardsim: " + lastError);
         return false;
     }
@@ -50,11 +45,9 @@ bool SimulatedCard::Impl::Start() {
     }
     ok = ok && Plug(config.initialMode);
     if (!ok) {
-        for (auto& port : m_ports) ClosePtyPair(port->pty);
+        for (auto& port : m_ports) port->end->Close();
         m_ports.clear();
-        close(m_wake[0]);
-        close(m_wake[1]);
-        m_wake[0] = m_wake[1] = -1;
+        m_link.reset();
         return false;
     }
     m_stopping = false;
@@ -72,20 +65,17 @@ void SimulatedCard::Impl::Stop() {
     Wake();
     m_thread.join();
     std::lock_guard<std::mutex> lock(mutex);
-    for (auto& port : m_ports) ClosePtyPair(port->pty);
+    for (auto& port : m_ports) port->end->Close();
     m_ports.clear();
     m_actions.clear();
-    close(m_wake[0]);
-    close(m_wake[1]);
-    m_wake[0] = m_wake[1] = -1;
+    m_link.reset();
     m_running = false;
     transcript.mode = CardMode::Unplugged;
     changed.notify_all();
 }
 
 void SimulatedCard::Impl::Wake() {
-    const uint8_t byte = 1;
-    if (m_wake[1] >= 0) (void)!write(m_wake[1], &byte, 1);
+    if (m_link) m_link->Wake();
 }
 
 void SimulatedCard::Impl::RunOnCardThread(std::unique_lock<std::mutex>& lock,
@@ -111,7 +101,7 @@ void SimulatedCard::Impl::Loop() {
     while (!m_stopping) {
         RunDueActions();
         changed.notify_all();
-        PollOnce(lock);
+        WaitOnce(lock);
     }
     changed.notify_all();
 }
@@ -128,38 +118,34 @@ void SimulatedCard::Impl::RunDueActions() {
     }
 }
 
-int SimulatedCard::Impl::PollTimeoutMs() const {
+int SimulatedCard::Impl::WaitTimeoutMs() const {
     if (m_actions.empty()) return -1;
     const auto wait = m_actions.begin()->first.first - Clock::now();
     if (wait <= Clock::duration::zero()) return 0;
-    // Round up so that the action is due when poll returns.
+    // Round up so that the action is due when the wait returns.
     return int(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
 }
 
-void SimulatedCard::Impl::PollOnce(std::unique_lock<std::mutex>& lock) {
-    std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}};
-    std::vector<uint64_t> ids{0};
+void SimulatedCard::Impl::WaitOnce(std::unique_lock<std::mutex>& lock) {
+    std::vector<CardLink::Watch> watches;
+    std::vector<uint64_t> ids;
     for (const auto& port : m_ports) {
         if (port->broken) continue;
-        const short events = short(POLLIN | (port->pendingOut.empty() ? 0 : POLLOUT));
-        fds.push_back({port->pty.master, events, 0});
+        watches.push_back({port->end.get(), !port->pendingOut.empty()});
         ids.push_back(port->id);
     }
-    const int timeout = PollTimeoutMs();
+    const int timeout = WaitTimeoutMs();
     lock.unlock();
-    const int ready = poll(fds.data(), fds.size(), timeout);
+    // The ends stay: only this thread removes ports.
+    m_link->Wait(watches, timeout);
     lock.lock();
-    if (ready <= 0) return;
-    uint8_t drain[64];
-    while (read(m_wake[0], drain, sizeof drain) > 0) {
-    }
-    for (size_t i = 1; i < fds.size(); ++i) {
+    for (size_t i = 0; i < watches.size(); ++i) {
         SimPort* port = FindPort(ids[i]);
         if (!port) continue;
-        if (fds[i].revents & POLLOUT) FlushOut(*port);
-        if (fds[i].revents & POLLIN) {
+        if (watches[i].writable) FlushOut(*port);
+        if (watches[i].readable) {
             ReadFrom(ids[i]);
-        } else if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        } else if (watches[i].broken) {
             port->broken = true;
         }
     }
@@ -168,14 +154,15 @@ void SimulatedCard::Impl::PollOnce(std::unique_lock<std::mutex>& lock) {
 void SimulatedCard::Impl::ReadFrom(uint64_t id) {
     m_readBuffer.resize(kReadChunk);
     for (SimPort* port = FindPort(id); port; port = FindPort(id)) {
-        const ssize_t count = read(port->pty.master, m_readBuffer.data(), m_readBuffer.size());
-        if (count > 0) {
-            if (!HandleInput(*port, m_readBuffer.data(), size_t(count))) return;
+        std::string failure;
+        const std::optional<size_t> count =
+            port->end->Read(m_readBuffer.data(), m_readBuffer.size(), failure);
+        if (count && *count > 0) {
+            if (!HandleInput(*port, m_readBuffer.data(), *count)) return;
             continue;
         }
-        if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
-        platform::Trace("cardsim: port " + port->name + " failed: " +
-                        (count == 0 ? std::string("end of file") : std::strerror(errno)));
+        if (count) return;
+        platform::Trace("cardsim: port " + port->name + " failed: " + failure);
         port->broken = true;
         return;
     }
@@ -183,10 +170,9 @@ void SimulatedCard::Impl::ReadFrom(uint64_t id) {
 
 void SimulatedCard::Impl::FlushOut(SimPort& port) {
     while (!port.pendingOut.empty()) {
-        const ssize_t count =
-            write(port.pty.master, port.pendingOut.data(), port.pendingOut.size());
-        if (count <= 0) return;  // full: poll says when it takes more
-        port.pendingOut.erase(port.pendingOut.begin(), port.pendingOut.begin() + count);
+        const size_t count = port.end->Write(port.pendingOut.data(), port.pendingOut.size());
+        if (count == 0) return;  // full: the wait says when it takes more
+        port.pendingOut.erase(port.pendingOut.begin(), port.pendingOut.begin() + long(count));
         port.lastWrite = Clock::now();
     }
 }
@@ -214,7 +200,7 @@ void SimulatedCard::Impl::DisconnectWhenRead(uint64_t id, Clock::time_point give
     if (!port) return;
     const Clock::time_point now = Clock::now();
     const bool read = port->pendingOut.empty() && now - port->lastWrite >= kSettle &&
-                      UnreadBySlave(port->pty) == 0;
+                      port->end->UnreadByTool() == 0;
     if (!read && now < giveUpAt) {
         Schedule(now + kDrainPoll, [this, id, giveUpAt] { DisconnectWhenRead(id, giveUpAt); });
         return;
@@ -226,12 +212,17 @@ void SimulatedCard::Impl::DisconnectWhenRead(uint64_t id, Clock::time_point give
 
 bool SimulatedCard::Impl::AddPort(PortRole role, const std::string& name,
                                   const std::string& description) {
+    if (!m_link) {
+        lastError = "the card is not running";
+        return false;
+    }
     auto port = std::make_unique<SimPort>();
-    if (!OpenPtyPair(port->pty, lastError)) {
+    port->id = m_nextPortId++;
+    port->end = m_link->NewEnd(port->id, name, lastError);
+    if (!port->end) {
         platform::Trace("cardsim: " + lastError);
         return false;
     }
-    port->id = m_nextPortId++;
     port->role = role;
     port->name = name;
     port->description = description;
@@ -243,7 +234,7 @@ void SimulatedCard::Impl::RemovePort(uint64_t id) {
     const auto found = std::find_if(m_ports.begin(), m_ports.end(),
                                     [id](const auto& port) { return port->id == id; });
     if (found == m_ports.end()) return;
-    ClosePtyPair((*found)->pty);
+    (*found)->end->Close();
     m_ports.erase(found);
 }
 
@@ -304,7 +295,7 @@ std::vector<platform::PortInfo> SimulatedCard::Impl::ListPorts() const {
         for (const auto& port : m_ports) {
             const bool isCard = port->role != PortRole::Decoy;
             if (isCard != card || (!card && port->listAfterCard != afterCard)) continue;
-            list.push_back({port->name, port->description, port->pty.slavePath});
+            list.push_back({port->name, port->description, port->end->DevicePath()});
         }
     };
     add(false, false);

@@ -5,8 +5,8 @@
 
 namespace cardsim {
 
-SimulatedCard::SimulatedCard(CardConfig config)
-    : m_impl(std::make_unique<Impl>(std::move(config))) {}
+SimulatedCard::SimulatedCard(CardConfig config, Link link)
+    : m_impl(std::make_unique<Impl>(std::move(config), link)) {}
 
 SimulatedCard::~SimulatedCard() {
     Stop();
@@ -45,13 +45,13 @@ platform::SerialPortHandle SimulatedCard::OpenPort(const std::string& name) {
         ++m_impl->downloadOpensRefused;
         return nullptr;
     }
-    if (*port->toolHandles == 0) PrepareFreshOpen(port->pty);
-    const std::string path = port->pty.slavePath;
+    if (*port->toolHandles == 0) port->end->PrepareFreshOpen();
+    const std::shared_ptr<CardEnd> end = port->end;
     const PortRole role = port->role;
     std::shared_ptr<std::atomic<int>> handles = port->toolHandles;
     lock.unlock();
 
-    platform::SerialPortHandle opened = platform::OpenSerialDevice(path);
+    platform::SerialPortHandle opened = end->OpenToolEnd();
     if (!opened) return nullptr;
     auto tracked = std::make_shared<TrackedPort>(std::move(opened), std::move(handles));
     lock.lock();
@@ -84,13 +84,13 @@ CardMode SimulatedCard::Mode() const {
 std::string SimulatedCard::AtPortPath() const {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     const SimPort* port = m_impl->CardPort(PortRole::At);
-    return port ? port->pty.slavePath : std::string();
+    return port ? port->end->DevicePath() : std::string();
 }
 
 std::string SimulatedCard::DownloadPortPath() const {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     const SimPort* port = m_impl->CardPort(PortRole::Download);
-    return port ? port->pty.slavePath : std::string();
+    return port ? port->end->DevicePath() : std::string();
 }
 
 Transcript SimulatedCard::GetTranscript() const {

@@ -1,11 +1,13 @@
 #pragma once
-// The KR9300E card's side of the protocol over real pty pairs, for tests, benchmarks and the
-// demo. It is also the port list the core sees: install it with platform::SetPortSystem.
+// The KR9300E card's side of the protocol, for tests, benchmarks and the demo. It is also the
+// port list the core sees: install it with platform::SetPortSystem. Its ports run on pairs of
+// in-memory ports in this process (any OS), or on real pty pairs that the real serial backend
+// opens (POSIX; what the whole program and the backend's own checks need).
 //
 //   cardsim::CardConfig config;
 //   config.readyDelayMs = 50;
 //   config.replies.Set(3, cardsim::Reply::Code(0x01));
-//   cardsim::SimulatedCard card(config);
+//   cardsim::SimulatedCard card(config);  // or card(config, cardsim::Link::Pty)
 //   ASSERT_TRUE(card.Start());
 //   platform::SetPortSystem(&card);
 //   ... run the tool ...
@@ -29,9 +31,11 @@
 
 namespace cardsim {
 
+enum class Link { InProcess, Pty };
+
 class SimulatedCard : public platform::PortSystem {
   public:
-    explicit SimulatedCard(CardConfig config = {});
+    explicit SimulatedCard(CardConfig config = {}, Link link = Link::InProcess);
     // Stops the card, and uninstalls it when it is the current port system.
     ~SimulatedCard() override;
     SimulatedCard(const SimulatedCard&) = delete;
@@ -43,13 +47,16 @@ class SimulatedCard : public platform::PortSystem {
     void Stop();
     std::string LastError() const;
 
-    // The present ports; devicePath is the pty slave's path.
+    // The present ports; devicePath is the pty slave's path, or "memory:" with the port's name
+    // and number.
     std::vector<platform::PortInfo> ListPorts() override;
-    // Opens a present port's slave with platform::OpenSerialDevice; null for an absent one.
+    // Opens a present port (a pty's slave with the real serial backend); null for an absent
+    // one, or while the tool has it open already.
     platform::SerialPortHandle OpenPort(const std::string& name) override;
 
     // The card goes away with every port of its own and any pending reboot; the tool's open
-    // ports report gone. Plug brings it back in Normal or Download mode (with fresh ptys).
+    // ports report gone. Plug brings it back in Normal or Download mode (with fresh ports), on a
+    // card that runs.
     void Unplug();
     void Plug(CardMode mode = CardMode::Normal);
 

@@ -1,6 +1,6 @@
 #pragma once
-// The tool's open port as OpenPort hands it out: the real serial backend's port, and a count
-// of the tool's open handles that the card consults before the next open.
+// The tool's open port as OpenPort hands it out: the link's port (the real serial backend's on
+// a pty), and a count of the tool's open handles that the card consults before the next open.
 
 #include <atomic>
 #include <memory>

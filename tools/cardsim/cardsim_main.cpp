@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         std::fputs(kHelp, stdout);
         return 0;
     }
-    cardsim::SimulatedCard card(options.config);
+    cardsim::SimulatedCard card(options.config, cardsim::Link::Pty);
     if (!card.Start()) {
         std::fprintf(stderr, "cardsim: %s\n", card.LastError().c_str());
         return 1;

@@ -32,7 +32,7 @@ void TracePorts(const std::string& what, const std::vector<platform::PortInfo>& 
 }  // namespace
 
 DemoCard::DemoCard(const DemoOptions& options)
-    : m_card(ConfigFor(options)),
+    : m_card(ConfigFor(options), cardsim::Link::Pty),
       m_version(options.card.version),
       m_noSwitchCommands(options.noSwitchCommands),
       m_removeImageOnSwitch(options.removeImageOnSwitch),

@@ -2,29 +2,23 @@
 
 #include <memory>
 
+#include "platform/ForwardingSerialPort.h"
+
 namespace demo {
 namespace {
 
 // An open port of the card with the hook in front of its writes.
-class HookedPort : public platform::SerialPort {
+class HookedPort : public platform::ForwardingSerialPort {
   public:
     HookedPort(platform::SerialPortHandle port, const DemoLink::BeforeWrite& beforeWrite)
-        : m_port(std::move(port)), m_beforeWrite(beforeWrite) {}
+        : ForwardingSerialPort(std::move(port)), m_beforeWrite(beforeWrite) {}
 
     platform::WriteResult Write(const uint8_t* data, size_t size) override {
         m_beforeWrite(size);
-        return m_port->Write(data, size);
+        return m_inner->Write(data, size);
     }
-    void StartRead(uint8_t* buffer, size_t size) override { m_port->StartRead(buffer, size); }
-    bool ReadPending() const override { return m_port->ReadPending(); }
-    platform::ReadResult TestRead() override { return m_port->TestRead(); }
-    platform::ReadResult WaitRead(uint32_t timeoutMs) override {
-        return m_port->WaitRead(timeoutMs);
-    }
-    void Close() override { m_port->Close(); }
 
   private:
-    platform::SerialPortHandle m_port;
     const DemoLink::BeforeWrite& m_beforeWrite;  // the link outlives every port it opens
 };
 

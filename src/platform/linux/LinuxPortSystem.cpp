@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/Platform.h"
+#include "platform/posix/PosixSerialPort.h"
 
 namespace platform {
 namespace {

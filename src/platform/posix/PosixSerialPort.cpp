@@ -7,18 +7,19 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include <utility>
-#include <vector>
 
 #include "platform/Platform.h"
-#include "platform/SerialPort.h"
-#include "platform/linux/DeviceHolders.h"
+#include "platform/PortCallGate.h"
+#include "platform/PortHints.h"
+#include "platform/PortHolders.h"
 
 namespace platform {
 namespace {
@@ -36,15 +37,6 @@ bool IsDeviceGone(int error) {
 // ---- Open failures, each explained once per device path and reason ----
 
 enum class OpenFailure { Permission, Busy, Missing, NotATerminal, Other };
-
-std::mutex g_hintMutex;
-std::set<std::pair<std::string, int>> g_hintsShown;
-
-// True the first time a (path, reason) pair is seen.
-bool FirstTime(const std::string& path, int reasonKey) {
-    std::lock_guard<std::mutex> lock(g_hintMutex);
-    return g_hintsShown.emplace(path, reasonKey).second;
-}
 
 OpenFailure Classify(int error) {
     switch (error) {
@@ -65,27 +57,6 @@ OpenFailure Classify(int error) {
     }
 }
 
-// The command name of the usual holder of a modem-like port.
-constexpr char kModemManagerCommand[] = "ModemManager";
-
-// Names the holders when /proc tells, and what to do about the usual one.
-std::string BusyText(const std::string& path) {
-    const std::vector<DeviceHolder> holders = FindDeviceHolders(path);
-    const std::string text = path + " is busy: held by another program";
-    if (holders.empty()) {
-        return text + " (one this user may not look at: sudo fuser -v " + path +
-               " names it; ModemManager takes such ports unless the udev rule is installed)";
-    }
-    for (const DeviceHolder& holder : holders) {
-        if (holder.comm == kModemManagerCommand) {
-            return text + DescribeHolders(holders) +
-                   ": install the udev rule to keep ModemManager away, or stop it with "
-                   "sudo systemctl stop ModemManager";
-        }
-    }
-    return text + DescribeHolders(holders);
-}
-
 std::string OpenFailureText(const std::string& path, OpenFailure failure, int error) {
     switch (failure) {
         case OpenFailure::Permission:
@@ -93,7 +64,7 @@ std::string OpenFailureText(const std::string& path, OpenFailure failure, int er
                    ": add your user to the dialout group (then log in again) or install the "
                    "udev rule";
         case OpenFailure::Busy:
-            return BusyText(path);
+            return path + " is busy: held by another program" + DescribePortHolders(path);
         case OpenFailure::Missing:
             return "cannot open " + path + ": no such device";
         case OpenFailure::NotATerminal:
@@ -104,11 +75,27 @@ std::string OpenFailureText(const std::string& path, OpenFailure failure, int er
     return "cannot open " + path + ": " + ErrorText(error);
 }
 
+// Unclassified errors are told apart by their number.
+std::string ReasonKey(OpenFailure failure, int error) {
+    switch (failure) {
+        case OpenFailure::Permission:
+            return "permission";
+        case OpenFailure::Busy:
+            return "busy";
+        case OpenFailure::Missing:
+            return "missing";
+        case OpenFailure::NotATerminal:
+            return "not a terminal";
+        case OpenFailure::Other:
+            break;
+    }
+    return "errno " + std::to_string(error);
+}
+
 void ReportOpenFailure(const std::string& path, int error) {
     const OpenFailure failure = Classify(error);
-    // Unclassified errors are told apart by their number.
-    const int reasonKey = failure == OpenFailure::Other ? 1000 + error : int(failure);
-    if (FirstTime(path, reasonKey)) Trace(OpenFailureText(path, failure, error));
+    TraceOpenHintOnce(path, ReasonKey(failure, error),
+                      [&] { return OpenFailureText(path, failure, error); });
 }
 
 // ---- Port configuration ----
@@ -143,91 +130,64 @@ void ReleaseDevice(int fd) {
 class PosixSerialPort final : public SerialPort {
   public:
     PosixSerialPort(std::string path, int fd, int wakeRead, int wakeWrite)
-        : m_path(std::move(path)), m_fd(fd), m_wakeRead(wakeRead), m_wakeWrite(wakeWrite) {}
-    ~PosixSerialPort() override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ReleaseFds();
-    }
+        : m_path(std::move(path)),
+          m_fd(fd),
+          m_wakeRead(wakeRead),
+          m_wakeWrite(wakeWrite),
+          m_gate([this] { ReleaseFds(); }) {}
 
     WriteResult Write(const uint8_t* data, size_t size) override;
-    void StartRead(uint8_t* buffer, size_t size) override;
+    void StartRead(uint8_t* buffer, size_t size, uint32_t boundMs) override;
     bool ReadPending() const override { return m_readPending.load(); }
     ReadResult TestRead() override;
-    ReadResult WaitRead(uint32_t timeoutMs) override;
+    ReadResult WaitRead() override;
+    ReadResult CancelRead() override;
     void Close() override;
 
   private:
-    // Marks one operation as using the descriptors, so that a Close from another thread
-    // leaves them open until the operation is over. False once the port is closed.
-    class Use {
-      public:
-        explicit Use(PosixSerialPort& port) : m_port(port), m_entered(port.Enter()) {}
-        ~Use() {
-            if (m_entered) m_port.Leave();
-        }
-        explicit operator bool() const { return m_entered; }
-
-      private:
-        PosixSerialPort& m_port;
-        bool m_entered;
-    };
+    // One operation using the descriptors: a Close from another thread leaves them open until
+    // it is over. False once the port is closed.
+    using Use = PortCallGate::Call;
 
     enum class Wait { Ready, Interrupted, TimedOut, Closed, HungUp, Failed };
     enum class Drain { Pending, Complete, Gone };
 
-    bool Enter();
-    void Leave();
+    using Clock = std::chrono::steady_clock;
+
     void ReleaseFds();
     Wait PollFor(short events, int timeoutMs);
     WriteResult WaitWritable();
     Drain DrainInput();
     ReadResult Finish(ReadState state);
-    ReadResult AfterDrain(Drain drain);
+    ReadResult Settle();
+    int PollBoundMs() const;
 
     const std::string m_path;
     const int m_fd;
     const int m_wakeRead;  // readable once the port is closed: ends every poll
     const int m_wakeWrite;
-
-    std::mutex m_mutex;  // guards m_inUse and the release of the descriptors
-    std::atomic<bool> m_closed{false};
-    int m_inUse = 0;
-    bool m_released = false;
+    PortCallGate m_gate;  // after the descriptors, which it releases
 
     std::mutex m_readMutex;  // the outstanding read, one reader at a time
     std::atomic<bool> m_readPending{false};
     uint8_t* m_readBuffer = nullptr;
     size_t m_readSize = 0;
     size_t m_readCount = 0;
+    bool m_readBounded = false;
+    Clock::time_point m_readDeadline;
 };
 
-bool PosixSerialPort::Enter() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_closed.load()) return false;
-    ++m_inUse;
-    return true;
-}
-
-void PosixSerialPort::Leave() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    --m_inUse;
-    if (m_closed.load() && m_inUse == 0) ReleaseFds();
-}
-
 void PosixSerialPort::ReleaseFds() {
-    if (m_released) return;
-    m_released = true;
     ReleaseDevice(m_fd);
     ::close(m_wakeRead);
     ::close(m_wakeWrite);
 }
 
 void PosixSerialPort::Close() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_closed.exchange(true)) return;
-    const uint8_t wake = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(m_wakeWrite, &wake, 1);
-    if (m_inUse == 0) ReleaseFds();
+    m_gate.Close([this] {
+        const uint8_t wake = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(m_wakeWrite, &wake, 1);
+    });
 }
 
 PosixSerialPort::Wait PosixSerialPort::PollFor(short events, int timeoutMs) {
@@ -262,11 +222,11 @@ WriteResult PosixSerialPort::WaitWritable() {
 }
 
 WriteResult PosixSerialPort::Write(const uint8_t* data, size_t size) {
-    Use use(*this);
+    Use use(m_gate);
     if (!use) return WriteResult::InvalidHandle;
     size_t written = 0;
     while (written < size) {
-        if (m_closed.load()) return WriteResult::InvalidHandle;
+        if (m_gate.IsClosed()) return WriteResult::InvalidHandle;
         const ssize_t n = ::write(m_fd, data + written, size - written);
         if (n > 0) {
             written += size_t(n);
@@ -285,12 +245,14 @@ WriteResult PosixSerialPort::Write(const uint8_t* data, size_t size) {
     return WriteResult::Done;
 }
 
-void PosixSerialPort::StartRead(uint8_t* buffer, size_t size) {
+void PosixSerialPort::StartRead(uint8_t* buffer, size_t size, uint32_t boundMs) {
     std::lock_guard<std::mutex> lock(m_readMutex);
     if (m_readPending.load() || (buffer == nullptr && size > 0)) return;
     m_readBuffer = buffer;
     m_readSize = size;
     m_readCount = 0;
+    m_readBounded = boundMs != kNoReadBound;
+    if (m_readBounded) m_readDeadline = Clock::now() + std::chrono::milliseconds(boundMs);
     m_readPending.store(true);
 }
 
@@ -315,51 +277,65 @@ ReadResult PosixSerialPort::Finish(ReadState state) {
     return ReadResult{state, m_readCount};
 }
 
-ReadResult PosixSerialPort::AfterDrain(Drain drain) {
+// The outstanding read with what the port holds now: its completion, or Pending.
+ReadResult PosixSerialPort::Settle() {
+    const Drain drain = DrainInput();
     if (drain == Drain::Complete) return Finish(ReadState::Done);
     if (drain == Drain::Gone) return Finish(ReadState::Failed);
-    return ReadResult{ReadState::Pending, m_readCount};
+    if (m_readBounded && Clock::now() >= m_readDeadline) return Finish(ReadState::Done);
+    return ReadResult{ReadState::Pending, 0};
+}
+
+// Until the read's bound, rounded up so that the last wait does not spin with a zero bound.
+int PosixSerialPort::PollBoundMs() const {
+    if (!m_readBounded) return -1;
+    const auto left = m_readDeadline - Clock::now();
+    const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return int(std::clamp<decltype(leftMs)>(leftMs, 0, INT_MAX));
 }
 
 ReadResult PosixSerialPort::TestRead() {
     std::lock_guard<std::mutex> lock(m_readMutex);
     if (!m_readPending.load()) return ReadResult{ReadState::Failed, 0};
-    Use use(*this);
+    Use use(m_gate);
     if (!use) return Finish(ReadState::Aborted);
-    return AfterDrain(DrainInput());
+    return Settle();
 }
 
-ReadResult PosixSerialPort::WaitRead(uint32_t timeoutMs) {
-    using Clock = std::chrono::steady_clock;
+ReadResult PosixSerialPort::WaitRead() {
     std::lock_guard<std::mutex> lock(m_readMutex);
     if (!m_readPending.load()) return ReadResult{ReadState::Failed, 0};
-    Use use(*this);
+    Use use(m_gate);
     if (!use) return Finish(ReadState::Aborted);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (m_closed.load()) return Finish(ReadState::Aborted);
-        const ReadResult drained = AfterDrain(DrainInput());
-        if (drained.state != ReadState::Pending) return drained;
-        const auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero()) return Finish(ReadState::Done);
-        // Rounded up, so that the last wait does not spin with a zero bound.
-        const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        switch (PollFor(POLLIN, int(leftMs))) {
+        if (m_gate.IsClosed()) return Finish(ReadState::Aborted);
+        const ReadResult settled = Settle();
+        if (settled.state != ReadState::Pending) return settled;
+        switch (PollFor(POLLIN, PollBoundMs())) {
             case Wait::Ready:
             case Wait::Interrupted:
             case Wait::TimedOut:
                 continue;
             case Wait::Closed:
                 return Finish(ReadState::Aborted);
-            case Wait::HungUp: {
+            case Wait::HungUp:
                 // Bytes that came before the hang-up still count.
-                const ReadResult last = AfterDrain(DrainInput());
-                return last.state == ReadState::Pending ? Finish(ReadState::Failed) : last;
-            }
+                return Finish(DrainInput() == Drain::Complete ? ReadState::Done
+                                                              : ReadState::Failed);
             case Wait::Failed:
                 return Finish(ReadState::Failed);
         }
     }
+}
+
+ReadResult PosixSerialPort::CancelRead() {
+    std::lock_guard<std::mutex> lock(m_readMutex);
+    if (!m_readPending.load()) return ReadResult{ReadState::Failed, 0};
+    Use use(m_gate);
+    if (!use) return Finish(ReadState::Aborted);
+    // What has arrived is delivered, as an overlapped read that is cancelled delivers it.
+    const ReadResult settled = Settle();
+    return settled.state == ReadState::Pending ? Finish(ReadState::Aborted) : settled;
 }
 
 // ---- Opening ----
@@ -373,11 +349,6 @@ int TakeExclusively(int fd) {
 }
 
 }  // namespace
-
-void ForgetSerialOpenHints() {
-    std::lock_guard<std::mutex> lock(g_hintMutex);
-    g_hintsShown.clear();
-}
 
 SerialPortHandle OpenSerialDevice(const std::string& devicePath) {
     const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

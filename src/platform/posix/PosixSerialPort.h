@@ -1,16 +1,20 @@
 #pragma once
-// Details of the POSIX serial backend beyond platform::OpenSerialDevice (SerialPort.h).
+// The POSIX serial backend: tty devices through poll().
 
 #include <cstdint>
+#include <string>
+
+#include "platform/SerialPort.h"
 
 namespace platform {
+
+// Opens a tty device path with O_NOCTTY, exclusively (TIOCEXCL), in raw mode and with no baud
+// rate set. Null when it cannot be opened; the trace output then says why in words a user can
+// act on, once per device path and reason (platform/PortHints.h).
+SerialPortHandle OpenSerialDevice(const std::string& devicePath);
 
 // A write that gets no byte accepted for this long (real time) fails: a port that never
 // drains must not hold the caller forever.
 inline constexpr uint32_t kSerialWriteStallLimitMs = 10000;
-
-// Why an open failed is traced once per device path and reason, since callers retry every
-// few milliseconds. Tests forget what was shown so that each test sees its own hints.
-void ForgetSerialOpenHints();
 
 }  // namespace platform

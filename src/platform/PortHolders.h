@@ -1,0 +1,14 @@
+#pragma once
+// Who keeps a serial port busy, in words for the "busy" trace: the part of the text that only
+// the operating system can tell.
+
+#include <string>
+
+namespace platform {
+
+// Follows "<path> is busy: held by another program": the holders and what to do about them,
+// or how to find them when the system does not say. Best effort, and slow: call it once per
+// hint.
+std::string DescribePortHolders(const std::string& devicePath);
+
+}  // namespace platform
