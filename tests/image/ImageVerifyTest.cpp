@@ -1,9 +1,7 @@
 // The rows of the validator's failure table that return, and the order of its checks.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <filesystem>
 
 #include "ImageVerifyFixture.h"
 
@@ -88,13 +86,11 @@ TEST_F(ImageVerifyTest, TypeIsCheckedBeforeLength) {
 
 TEST_F(ImageVerifyTest, NoMemoryForTheWholeFileIsRejected) {
     // A sparse file too large for any allocation here; never read.
-    const std::string path = dir.File("huge");
-    const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
-    ASSERT_GE(fd, 0);
-    const off_t size = off_t(15) << 40;
-    const bool sized = ftruncate(fd, size) == 0;
-    close(fd);
-    if (!sized) GTEST_SKIP() << "this file system holds no sparse file of 15 TiB";
+    const std::string path = dir.Write("huge", std::string());
+    const uint64_t size = uint64_t(15) << 40;
+    std::error_code sizeError;
+    std::filesystem::resize_file(path, size, sizeError);
+    if (sizeError) GTEST_SKIP() << "this file system holds no sparse file of 15 TiB";
     void* probe = std::malloc(size_t(size));
     if (probe != nullptr) {
         std::free(probe);
@@ -103,15 +99,6 @@ TEST_F(ImageVerifyTest, NoMemoryForTheWholeFileIsRejected) {
     const Outcome outcome = Verify(path);
     EXPECT_EQ(outcome.result, 0);
     EXPECT_EQ(outcome.boxes, std::vector<std::string>{"memory malloc error!"});
-    EXPECT_FALSE(Contains(outcome.trace, kReadOk));
-}
-
-TEST_F(ImageVerifyTest, ReadErrorIsRejected) {
-    // A folder opens for reading but cannot be read.
-    const Outcome outcome = Verify(dir.Path());
-    EXPECT_EQ(outcome.result, 0);
-    EXPECT_EQ(outcome.boxes, std::vector<std::string>{kFileError});
-    EXPECT_TRUE(Contains(outcome.trace, "read file error!")) << outcome.trace;
     EXPECT_FALSE(Contains(outcome.trace, kReadOk));
 }
 

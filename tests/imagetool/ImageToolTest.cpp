@@ -1,7 +1,6 @@
 // kr9300e-image, run as the built executable.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "image/ImageVerify.h"
+#include "RefusalCases.h"
 #include "imagetool/ImageBuilder.h"
 #include "support/ProcessState.h"
 #include "support/RunProgram.h"
@@ -213,39 +213,29 @@ std::string SparseFile(const TempDir& dir, const std::string& name, uint64_t siz
     return path;
 }
 
-// What the tool refuses to read: each with one line that says why and exit code 1, before it
-// reads a byte (a read of /dev/zero or of the pipe would never end).
+// What the tool refuses to read or write: each with one line that says why and exit code 1,
+// before it reads a byte. Files that only some systems have, and texts that differ, come
+// from RefusalCases*.cpp.
 TEST_F(ImageToolTest, RefusesWhatIsNoImageOrSegmentFile) {
     const std::string folder = dir.Path();
-    const std::string pipe = dir.File("pipe");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::string oversizeImage = SparseFile(dir, "big.img", 9 * (uint64_t(1) << 32) + 119);
     const std::string oversizeSegment = SparseFile(dir, "big.bin", uint64_t(1) << 32);
     const std::string out = dir.File("never.img");
-    struct RefusalCase {
-        std::vector<std::string> args;
-        std::string says;
-    };
-    const RefusalCase cases[] = {
+    std::vector<RefusalCase> cases = {
         {{"info", folder}, folder + ": a folder, not a regular file"},
-        {{"info", "/dev/zero"}, "/dev/zero: a device, not a regular file"},
-        {{"info", pipe}, pipe + ": a pipe, not a regular file"},
         {{"info", oversizeImage},
          "38654705783 bytes, more than the largest image the format describes (38654705782 "
          "bytes)"},
         {{"create", "-o", out, "--segment", "1=" + folder},
          "segment 1: " + folder + ": a folder, not a regular file"},
-        {{"create", "-o", out, "--segment", "4=/dev/zero"},
-         "segment 4: /dev/zero: a device, not a regular file"},
-        {{"create", "-o", out, "--segment", "0=" + pipe}, "a pipe, not a regular file"},
         {{"create", "-o", out, "--segment", "2=" + oversizeSegment},
          "4294967296 bytes, more than the largest segment an image holds (4294967295 bytes)"},
         {{"create", "-o", out, "--segment", "1=" + dir.File("missing.bin")},
          "cannot open " + dir.File("missing.bin") + ": No such file or directory"},
-        {{"create", "-o", folder}, "cannot write " + folder + ": Is a directory"},
         {{"create", "-o", dir.File("no/such/folder.img")},
          "cannot write " + dir.File("no/such/folder.img") + ": No such file or directory"},
     };
+    for (const RefusalCase& c : SystemRefusalCases(dir, out)) cases.push_back(c);
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(Joined(c.args));
         const ProgramResult result = Tool(c.args);

@@ -10,6 +10,7 @@
 #include "imagetool/ImageBuilder.h"
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
+#include "support/Environment.h"
 #include "support/ProcessState.h"
 
 namespace rig {
@@ -38,11 +39,11 @@ ScenarioDir::ScenarioDir() {
     }
     m_owned = std::make_unique<TempDir>();
     m_path = m_owned->Path();
-    setenv(kDirVariable, m_path.c_str(), 1);
+    SetTestVariable(kDirVariable, m_path);
 }
 
 ScenarioDir::~ScenarioDir() {
-    if (m_owned) unsetenv(kDirVariable);
+    if (m_owned) ClearTestVariable(kDirVariable);
 }
 
 std::string ScenarioDir::Write(const std::string& name, const std::string& content) const {

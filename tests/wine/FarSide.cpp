@@ -70,7 +70,7 @@ std::unique_ptr<FarSide> FarSide::Lend() {
 FarSide::FarSide(uintptr_t socket, std::string portName)
     : m_socket(socket), m_portName(std::move(portName)) {}
 
-FarSide::~FarSide() { GoAway(); }
+FarSide::~FarSide() { closesocket(SOCKET(m_socket)); }
 
 bool FarSide::Send(const std::vector<uint8_t>& bytes) {
     size_t sent = 0;
@@ -102,10 +102,15 @@ std::vector<uint8_t> FarSide::Receive(size_t count, int limitMs) {
     return bytes;
 }
 
-void FarSide::GoAway() {
-    if (SOCKET(m_socket) == INVALID_SOCKET) return;
-    closesocket(SOCKET(m_socket));
-    m_socket = uintptr_t(INVALID_SOCKET);
+bool FarSide::ReceiveAny(std::vector<uint8_t>& bytes, size_t max) {
+    bytes.resize(max);
+    const int n = recv(SOCKET(m_socket), reinterpret_cast<char*>(bytes.data()), int(max), 0);
+    bytes.resize(n > 0 ? size_t(n) : 0);
+    return n > 0;
 }
+
+// Shut down only: a receive that another thread has under way ends, and the socket itself
+// goes with the object.
+void FarSide::GoAway() { shutdown(SOCKET(m_socket), SD_BOTH); }
 
 }  // namespace wine_tests

@@ -20,12 +20,16 @@ public:
     bool Send(const std::vector<uint8_t>& bytes);
     // Waits until `count` bytes have come from the port, at most `limitMs`; returns what came.
     std::vector<uint8_t> Receive(size_t count, int limitMs = 10000);
-    // The device goes away: the pty master closes and the COM port's link goes.
+    // Waits for the next bytes from the port, up to `max` of them; false once the connection
+    // is gone (GoAway from another thread included).
+    bool ReceiveAny(std::vector<uint8_t>& bytes, size_t max);
+    // The device goes away: the pty master closes and the COM port's link goes. Safe from any
+    // thread.
     void GoAway();
 
 private:
     FarSide(uintptr_t socket, std::string portName);
-    uintptr_t m_socket;
+    const uintptr_t m_socket;
     std::string m_portName;
 };
 

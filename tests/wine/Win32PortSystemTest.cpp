@@ -1,6 +1,7 @@
 // The Win32 port list on port devices made in the Wine prefix's registry. Tests of other
 // processes may run in the same prefix at the same time: each looks only at the devices
-// whose descriptions carry its own process tag.
+// whose descriptions carry its own process tag, and none uses the card's own descriptions,
+// which the whole-upgrade test searches for.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ std::vector<std::string> OwnPorts() {
 
 TEST(Win32PortSystem, ListsPresentPortDevicesWithDescriptionAndName) {
     EXPECT_TRUE(OwnPorts().empty());
-    const std::string description = "KR9200 USB VCOM " + ProcessTag() + " 端口";
+    const std::string description = "DLV test port " + ProcessTag() + " 端口";
     {
         PortDevice device(Instance("a"), description, "COM7");
         EXPECT_EQ(OwnPorts(), std::vector<std::string>{"COM7=" + description});
@@ -48,12 +49,12 @@ TEST(Win32PortSystem, KeepsSetupApisOrder) {
     // Wine lists a class in the order of the device keys; names sorted would give COM10
     // first. The last match wins, so the order must not change on the way up.
     const std::string tag = ProcessTag();
-    PortDevice first(Instance("1"), "Korvan ZOKA Diagnoses " + tag, "COM9");
-    PortDevice second(Instance("2"), "Korvan ZOKA Diagnoses " + tag, "COM10");
-    PortDevice third(Instance("3"), "Korvan ZOKA Diagnoses " + tag, "COM11");
-    EXPECT_EQ(OwnPorts(), (std::vector<std::string>{"COM9=Korvan ZOKA Diagnoses " + tag,
-                                                    "COM10=Korvan ZOKA Diagnoses " + tag,
-                                                    "COM11=Korvan ZOKA Diagnoses " + tag}));
+    PortDevice first(Instance("1"), "DLV test port " + tag, "COM9");
+    PortDevice second(Instance("2"), "DLV test port " + tag, "COM10");
+    PortDevice third(Instance("3"), "DLV test port " + tag, "COM11");
+    EXPECT_EQ(OwnPorts(), (std::vector<std::string>{"COM9=DLV test port " + tag,
+                                                    "COM10=DLV test port " + tag,
+                                                    "COM11=DLV test port " + tag}));
 }
 
 TEST(Win32PortSystem, SkipsHalfMadeDevices) {
@@ -69,7 +70,7 @@ TEST(Win32PortSystem, SkipsHalfMadeDevices) {
 TEST(Win32PortSystem, DeviceComingAndGoingUnderASearchEvery10Ms) {
     // As the download worker searches while the card reboots: every listing sees the device
     // whole or not at all, and sees it come and go.
-    const std::string description = "KR9200 USB VCOM " + ProcessTag();
+    const std::string description = "DLV download port " + ProcessTag();
     std::atomic<bool> stop{false};
     std::atomic<int> seen{0};
     std::atomic<int> wrong{0};

@@ -1,0 +1,115 @@
+#include "ComPortBridge.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "FarSide.h"
+#include "PortDevices.h"
+
+namespace wine_tests {
+
+// One card port lent as a COM port, with its two pumps.
+struct ComPortBridge::Lent {
+    std::string cardName;
+    std::unique_ptr<FarSide> far;
+    std::unique_ptr<PortDevice> device;
+    platform::SerialPortHandle cardPort;
+    std::atomic<bool> ended{false};
+    std::thread toCom;
+    std::thread fromCom;
+
+    // What the card sends goes out on the pty, as it comes.
+    void CardToCom() {
+        uint8_t buffer[4096];
+        for (;;) {
+            cardPort->StartRead(buffer, sizeof buffer, 1);
+            const platform::ReadResult read = cardPort->WaitRead();
+            if (read.state != platform::ReadState::Done) break;
+            if (read.count > 0 && !far->Send(std::vector<uint8_t>(buffer, buffer + read.count)))
+                break;
+        }
+        ended = true;
+    }
+
+    // What the program writes to the COM port goes to the card.
+    void ComToCard() {
+        std::vector<uint8_t> bytes;
+        while (far->ReceiveAny(bytes, 4096)) {
+            if (cardPort->Write(bytes.data(), bytes.size()) != platform::WriteResult::Done) break;
+        }
+        ended = true;
+    }
+
+    // The device leaves the list first, then its port closes under the program.
+    void End() {
+        device.reset();
+        far->GoAway();
+        cardPort->Close();
+        toCom.join();
+        fromCom.join();
+    }
+};
+
+ComPortBridge::ComPortBridge(cardsim::SimulatedCard& card)
+    : m_card(card), m_watcher([this] { Watch(); }) {}
+
+ComPortBridge::~ComPortBridge() {
+    m_stop = true;
+    m_watcher.join();
+}
+
+std::vector<std::string> ComPortBridge::History() const {
+    std::lock_guard<std::mutex> lock(m_historyMutex);
+    return m_history;
+}
+
+void ComPortBridge::Lend(const platform::PortInfo& port) {
+    auto lent = std::make_unique<Lent>();
+    lent->cardName = port.name;
+    lent->cardPort = m_card.OpenPort(port.name);
+    if (!lent->cardPort) return;  // gone again already; the next look sees
+    lent->far = FarSide::Lend();
+    if (!lent->far) return;
+    lent->toCom = std::thread([raw = lent.get()] { raw->CardToCom(); });
+    lent->fromCom = std::thread([raw = lent.get()] { raw->ComToCard(); });
+    // Listed only once the COM port can be opened, as a USB port appears.
+    lent->device = std::make_unique<PortDevice>(
+        "USB\\VID_1D6B&PID_0104&MI_00\\" + ProcessTag() + "_" + lent->far->PortName(),
+        port.description, lent->far->PortName());
+    {
+        std::lock_guard<std::mutex> lock(m_historyMutex);
+        m_history.push_back(port.name + " -> " + lent->far->PortName());
+    }
+    m_lent.push_back(std::move(lent));
+}
+
+// Looks at the card's ports every millisecond, as the system notices a USB port come and go.
+void ComPortBridge::Watch() {
+    while (!m_stop) {
+        const std::vector<platform::PortInfo> ports = m_card.ListPorts();
+        auto listed = [&](const std::string& name) {
+            return std::any_of(ports.begin(), ports.end(),
+                               [&](const platform::PortInfo& p) { return p.name == name; });
+        };
+        for (auto it = m_lent.begin(); it != m_lent.end();) {
+            if ((*it)->ended || !listed((*it)->cardName)) {
+                (*it)->End();
+                it = m_lent.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const platform::PortInfo& port : ports) {
+            const bool lentAlready = std::any_of(m_lent.begin(), m_lent.end(),
+                                                 [&](const auto& l) { return l->cardName == port.name; });
+            if (!lentAlready) Lend(port);
+        }
+        ::Sleep(1);
+    }
+    for (auto& lent : m_lent) lent->End();
+    m_lent.clear();
+}
+
+}  // namespace wine_tests
