@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -47,6 +48,10 @@ std::string DataDir();
 // characters in its name opens whatever the code page.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 uintmax_t FileSize(const std::string& path, std::error_code& error);
+
+// A command-line tool's arguments after the program's name, in UTF-8: on Windows from the
+// UTF-16 command line, since `argv` there is in the code page and loses what it cannot hold.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // The caption of the standard message box: the program file's name without its extension.
 std::string ApplicationName();

@@ -192,6 +192,6 @@ TEST_P(AtPortTest, CountsOtherCommandsWithoutAnswering) {
     EXPECT_EQ(transcript.versionQueries, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, AtPortTest, kBothLinks, LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, AtPortTest, kEveryLink, LinkName);
 
 }  // namespace

@@ -245,6 +245,6 @@ TEST_P(DownloadPortTest, AnswersInOrderAfterTheFlashWriteDelay) {
               (Bytes{0x00, card::DL_REPLY_ACK, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DownloadPortTest, kBothLinks, LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, DownloadPortTest, kEveryLink, LinkName);
 
 }  // namespace

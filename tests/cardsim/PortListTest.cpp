@@ -107,6 +107,6 @@ TEST_P(PortListTest, UninstallsItselfWhenDestroyed) {
     EXPECT_EQ(dynamic_cast<SimulatedCard*>(current), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, PortListTest, kBothLinks, LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, PortListTest, kEveryLink, LinkName);
 
 }  // namespace

@@ -14,8 +14,8 @@
 
 using Bytes = std::vector<uint8_t>;
 
-// The card's tests run on both links.
-inline const auto kBothLinks = testing::Values(cardsim::Link::InProcess, cardsim::Link::Pty);
+// The card's tests run on every link this system has.
+inline const auto kEveryLink = testing::ValuesIn(cardsim::AvailableLinks());
 std::string LinkName(const testing::TestParamInfo<cardsim::Link>& info);
 
 Bytes ToBytes(const std::string& text);

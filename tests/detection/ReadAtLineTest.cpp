@@ -1,21 +1,18 @@
-// ReadAtLine on each link: an in-process port, and a real pty pair through the serial
-// backend; the test writes the card's bytes into the far end.
+// ReadAtLine on each link the card has on this system: an in-process port, and (POSIX) a real
+// pty pair through the serial backend; the test writes the card's bytes into the card's end.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 #include <tuple>
 
-#include "cardsim/MemoryPort.h"
-#include "cardsim/PtyPair.h"
+#include "cardsim/CardLink.h"
 #include "cardsim/SimulatedCard.h"
 #include "control/CardDetection.h"
 #include "platform/Platform.h"
 #include "platform/SerialPort.h"
-#include "platform/posix/PosixSerialPort.h"
 #include "support/ProcessState.h"
 
 namespace {
@@ -35,15 +32,12 @@ class ReadAtLineFixture : public testing::Test {
         ResetProcessState();
         platform::SetTimeScale(0.01);  // the silence bound passes in about 50 ms
         std::memset(m_out, kCanary, sizeof m_out);
-        if (link == Link::InProcess) {
-            cardsim::MemoryPortPair pair = cardsim::MakeMemoryPortPair();
-            m_port = pair.first;
-            m_card = pair.second;
-            return;
-        }
-        m_pty = std::make_unique<cardsim::PtyPair>();
-        ASSERT_TRUE(m_pty->IsOpen()) << m_pty->Error();
-        m_port = platform::OpenSerialDevice(m_pty->SlavePath());
+        std::string error;
+        m_link = cardsim::MakeLink(link, error);
+        ASSERT_TRUE(m_link) << error;
+        m_card = m_link->NewEnd(1, "ttyTEST0", error);
+        ASSERT_TRUE(m_card) << error;
+        m_port = m_card->OpenToolEnd();
         ASSERT_TRUE(m_port);
     }
     void TearDown() override {
@@ -54,15 +48,10 @@ class ReadAtLineFixture : public testing::Test {
 
     void CardSends(const std::string& text) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-        if (m_card) {
-            ASSERT_EQ(m_card->Write(bytes, text.size()), platform::WriteResult::Done);
-        } else {
-            ASSERT_EQ(write(m_pty->Master(), bytes, text.size()), ssize_t(text.size()));
-        }
+        ASSERT_EQ(m_card->Write(bytes, text.size()), text.size());  // far below any buffer
     }
     void CardGoes() {
         if (m_card) m_card->Close();
-        if (m_pty) m_pty->Close();
     }
     int Read(int size = AT_LINE_SIZE) { return ReadAtLine(*m_port, m_out, size); }
     std::string Out() const { return std::string(m_out, strnlen(m_out, sizeof m_out)); }
@@ -73,9 +62,9 @@ class ReadAtLineFixture : public testing::Test {
         return true;
     }
 
+    std::unique_ptr<cardsim::CardLink> m_link;
+    std::shared_ptr<cardsim::CardEnd> m_card;  // the card's end: what it writes, the tool reads
     platform::SerialPortHandle m_port;
-    std::shared_ptr<cardsim::MemoryPort> m_card;  // the card's end in process
-    std::unique_ptr<cardsim::PtyPair> m_pty;      // or the pty whose master the card writes
     char m_out[kOutSize];
 };
 
@@ -126,7 +115,7 @@ const LineCase kLineCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, ReadAtLineCases,
-                         testing::Combine(testing::Values(Link::InProcess, Link::Pty),
+                         testing::Combine(testing::ValuesIn(cardsim::AvailableLinks()),
                                           testing::ValuesIn(kLineCases)),
                          [](const testing::TestParamInfo<std::tuple<Link, LineCase>>& info) {
                              return LinkName(std::get<0>(info.param)) + "_" +
@@ -157,7 +146,7 @@ TEST_P(ReadAtLineTest, PortThatGoesAwayMidLineEndsTheRead) {
     EXPECT_TRUE(CanariesFrom(AT_LINE_SIZE));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ReadAtLineTest, testing::Values(Link::InProcess, Link::Pty),
+INSTANTIATE_TEST_SUITE_P(Links, ReadAtLineTest, testing::ValuesIn(cardsim::AvailableLinks()),
                          [](const testing::TestParamInfo<Link>& info) {
                              return LinkName(info.param);
                          });

@@ -18,6 +18,10 @@ struct NumberCase {
 };
 
 TEST(ParseNumber, TakesWholeUnsignedNumbersWithinTheirBound) {
+    // unsigned long is 64 bits on Linux, 32 on Windows; its largest value ends in 5 on both.
+    const std::string largest = std::to_string(ULONG_MAX);
+    std::string beyond = largest;
+    beyond.back() = '6';
     const NumberCase cases[] = {
         {"0", 0, 0, true, 0},
         {"255", 255, 0, true, 255},
@@ -35,8 +39,8 @@ TEST(ParseNumber, TakesWholeUnsignedNumbersWithinTheirBound) {
         {" 1", 255, 0, false, 0},
         {"1 ", 255, 0, false, 0},
         {"1x", 255, 0, false, 0},
-        {"18446744073709551615", ULONG_MAX, 0, true, ULONG_MAX},
-        {"18446744073709551616", ULONG_MAX, 0, false, 0},
+        {largest.c_str(), ULONG_MAX, 0, true, ULONG_MAX},
+        {beyond.c_str(), ULONG_MAX, 0, false, 0},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(std::string("'") + c.text + "' base " + std::to_string(c.base));

@@ -12,4 +12,5 @@ struct ProgramResult {
 };
 
 // `args[0]` is looked up on PATH when it has no folder in it. `stdinPath` empty: no input.
+// Lines end in "\n" in `out` and `err` on every system (CR LF from a Windows program too).
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& stdinPath = "");

@@ -25,6 +25,18 @@ std::wstring Quoted(const std::wstring& arg) {
     return out + L"\"";
 }
 
+// A Windows program's text output ends its lines with CR LF: tests compare "\n" on every
+// system.
+std::string WithPlainLineEnds(const std::vector<uint8_t>& bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        text += char(bytes[i]);
+    }
+    return text;
+}
+
 HANDLE Inheritable(const std::string& path, DWORD access, DWORD disposition) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     return CreateFileW(platform::win32::Widen(path).c_str(), access,
@@ -64,8 +76,7 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
     if (GetExitCodeProcess(process.hProcess, &code)) result.exitCode = int(code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    const std::vector<uint8_t> outBytes = ReadFileBytes(outPath), errBytes = ReadFileBytes(errPath);
-    result.out.assign(outBytes.begin(), outBytes.end());
-    result.err.assign(errBytes.begin(), errBytes.end());
+    result.out = WithPlainLineEnds(ReadFileBytes(outPath));
+    result.err = WithPlainLineEnds(ReadFileBytes(errPath));
     return result;
 }

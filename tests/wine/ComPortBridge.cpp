@@ -13,7 +13,7 @@ namespace wine_tests {
 // One card port lent as a COM port, with its two pumps.
 struct ComPortBridge::Lent {
     std::string cardName;
-    std::unique_ptr<FarSide> far;
+    std::unique_ptr<FarSide> remote;
     std::unique_ptr<PortDevice> device;
     platform::SerialPortHandle cardPort;
     std::atomic<bool> ended{false};
@@ -27,7 +27,7 @@ struct ComPortBridge::Lent {
             cardPort->StartRead(buffer, sizeof buffer, 1);
             const platform::ReadResult read = cardPort->WaitRead();
             if (read.state != platform::ReadState::Done) break;
-            if (read.count > 0 && !far->Send(std::vector<uint8_t>(buffer, buffer + read.count)))
+            if (read.count > 0 && !remote->Send(std::vector<uint8_t>(buffer, buffer + read.count)))
                 break;
         }
         ended = true;
@@ -36,7 +36,7 @@ struct ComPortBridge::Lent {
     // What the program writes to the COM port goes to the card.
     void ComToCard() {
         std::vector<uint8_t> bytes;
-        while (far->ReceiveAny(bytes, 4096)) {
+        while (remote->ReceiveAny(bytes, 4096)) {
             if (cardPort->Write(bytes.data(), bytes.size()) != platform::WriteResult::Done) break;
         }
         ended = true;
@@ -45,7 +45,7 @@ struct ComPortBridge::Lent {
     // The device leaves the list first, then its port closes under the program.
     void End() {
         device.reset();
-        far->GoAway();
+        remote->GoAway();
         cardPort->Close();
         toCom.join();
         fromCom.join();
@@ -70,17 +70,17 @@ void ComPortBridge::Lend(const platform::PortInfo& port) {
     lent->cardName = port.name;
     lent->cardPort = m_card.OpenPort(port.name);
     if (!lent->cardPort) return;  // gone again already; the next look sees
-    lent->far = FarSide::Lend();
-    if (!lent->far) return;
+    lent->remote = FarSide::Lend();
+    if (!lent->remote) return;
     lent->toCom = std::thread([raw = lent.get()] { raw->CardToCom(); });
     lent->fromCom = std::thread([raw = lent.get()] { raw->ComToCard(); });
     // Listed only once the COM port can be opened, as a USB port appears.
     lent->device = std::make_unique<PortDevice>(
-        "USB\\VID_1D6B&PID_0104&MI_00\\" + ProcessTag() + "_" + lent->far->PortName(),
-        port.description, lent->far->PortName());
+        "USB\\VID_1D6B&PID_0104&MI_00\\" + ProcessTag() + "_" + lent->remote->PortName(),
+        port.description, lent->remote->PortName());
     {
         std::lock_guard<std::mutex> lock(m_historyMutex);
-        m_history.push_back(port.name + " -> " + lent->far->PortName());
+        m_history.push_back(port.name + " -> " + lent->remote->PortName());
     }
     m_lent.push_back(std::move(lent));
 }

@@ -31,7 +31,7 @@ TEST(ProgramFolder, ChineseFolderNameWorks) {
     EXPECT_NE(run.out.find("dir=" + folder + "\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("app=DownLoad_Varro\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("probe=sumsang.cfg beside the program"), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find(" 跟踪 from " + folder + "\r\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" 跟踪 from " + folder + "\n"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -64,5 +64,6 @@ class CardLink {
 // Null with the reason in `error` when the link cannot be set up.
 std::unique_ptr<CardLink> MakePtyLink(std::string& error);
 std::unique_ptr<CardLink> MakeMemoryLink();
+std::unique_ptr<CardLink> MakeLink(Link link, std::string& error);
 
 }  // namespace cardsim

@@ -30,7 +30,7 @@ SimulatedCard::Impl::Impl(CardConfig initial, Link link)
 bool SimulatedCard::Impl::Start() {
     std::unique_lock<std::mutex> lock(mutex);
     if (m_running) return true;
-    m_link = m_linkKind == Link::Pty ? MakePtyLink(lastError) : MakeMemoryLink();
+    m_link = MakeLink(m_linkKind, lastError);
     if (!m_link) {
         platform::Trace("cardsim: " + lastError);
         return false;

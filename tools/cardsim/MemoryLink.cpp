@@ -127,4 +127,8 @@ std::unique_ptr<CardLink> MakeMemoryLink() {
     return std::make_unique<MemoryLink>();
 }
 
+std::unique_ptr<CardLink> MakeLink(Link link, std::string& error) {
+    return link == Link::Pty ? MakePtyLink(error) : MakeMemoryLink();
+}
+
 }  // namespace cardsim

@@ -97,3 +97,9 @@ std::unique_ptr<CardLink> MakePtyLink(std::string& error) {
 }
 
 }  // namespace cardsim
+
+namespace cardsim {
+
+std::vector<Link> AvailableLinks() { return {Link::InProcess, Link::Pty}; }
+
+}  // namespace cardsim

@@ -33,6 +33,9 @@ namespace cardsim {
 
 enum class Link { InProcess, Pty };
 
+// The links this system has: the pty link needs POSIX ptys.
+std::vector<Link> AvailableLinks();
+
 class SimulatedCard : public platform::PortSystem {
   public:
     explicit SimulatedCard(CardConfig config = {}, Link link = Link::InProcess);

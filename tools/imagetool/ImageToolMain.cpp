@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "ImageTool.h"
+#include "platform/Platform.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
     return imagetool::RunImageTool(args, {stdout, stderr});
 }

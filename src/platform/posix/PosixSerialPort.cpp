@@ -212,8 +212,7 @@ WriteResult PosixSerialPort::WaitWritable() {
             case Wait::HungUp:
                 return WriteResult::InvalidHandle;
             case Wait::TimedOut:
-                Trace("write to " + m_path + " stalled: the port took no byte for " +
-                      std::to_string(kSerialWriteStallLimitMs) + " ms");
+                Trace(WriteStallText(m_path));
                 return WriteResult::Failed;
             case Wait::Failed:
                 return WriteResult::Failed;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/SerialPort.h"
+#include "platform/WriteStall.h"
 
 namespace platform {
 
@@ -12,9 +13,5 @@ namespace platform {
 // rate set. Null when it cannot be opened; the trace output then says why in words a user can
 // act on, once per device path and reason (platform/PortHints.h).
 SerialPortHandle OpenSerialDevice(const std::string& devicePath);
-
-// A write that gets no byte accepted for this long (real time) fails: a port that never
-// drains must not hold the caller forever.
-inline constexpr uint32_t kSerialWriteStallLimitMs = 10000;
 
 }  // namespace platform

@@ -1,0 +1,9 @@
+#include "platform/Platform.h"
+
+namespace platform {
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+}  // namespace platform
