@@ -85,6 +85,10 @@ bool ScreenImage::ColumnHas(int x, int top, int bottom, Rgb colour) const {
     return false;
 }
 
+bool ScreenImage::SameAs(const ScreenImage& other) const {
+    return m_width == other.m_width && m_height == other.m_height && m_rgb == other.m_rgb;
+}
+
 bool ScreenImage::Save(const std::string& path) const {
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << m_width << ' ' << m_height << "\n255\n";
@@ -157,12 +161,40 @@ std::optional<ScreenImage> ScreenHost::GrabClient(HWND control) {
     return Grab(r);
 }
 
+std::optional<ScreenImage> ScreenHost::GrabSettled(HWND control) {
+    constexpr int kSameInARow = 3, kMostGrabs = 60;
+    constexpr DWORD kBetweenMs = 20;
+    UpdateWindow(control);
+    std::optional<ScreenImage> last = GrabClient(control);
+    for (int same = 1, grabs = 1; last && same < kSameInARow && grabs < kMostGrabs; ++grabs) {
+        Sleep(kBetweenMs);
+        std::optional<ScreenImage> next = GrabClient(control);
+        if (!next) return next;
+        same = next->SameAs(*last) ? same + 1 : 1;
+        last = std::move(next);
+    }
+    return last;
+}
+
 bool ScreenHost::Press(HWND window, const std::vector<std::string>& keys) {
     std::string line = "key " + std::to_string(XWindowOf(window));
     for (const std::string& key : keys) line += " " + key;
     const std::string answer = Request(line, nullptr);
     if (answer != "ok") ADD_FAILURE() << "screenhost.py: " << answer;
     return answer == "ok";
+}
+
+bool ScreenHost::Click(POINT screen) {
+    const std::string answer =
+        Request("click " + std::to_string(screen.x) + " " + std::to_string(screen.y), nullptr);
+    if (answer != "ok") ADD_FAILURE() << "screenhost.py: " << answer;
+    return answer == "ok";
+}
+
+bool ScreenHost::ClickOn(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    return Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
 }  // namespace win32_tests

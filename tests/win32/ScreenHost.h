@@ -32,6 +32,7 @@ class ScreenImage {
     Rgb At(int x, int y) const;
     // Whether any pixel of the column x, rows top to bottom - 1, has this colour.
     bool ColumnHas(int x, int top, int bottom, Rgb colour) const;
+    bool SameAs(const ScreenImage& other) const;
     // For a look at a failing test: written as PPM.
     bool Save(const std::string& path) const;
 
@@ -52,9 +53,15 @@ class ScreenHost {
     // The whole window, frame included, or the client area of a control.
     std::optional<ScreenImage> GrabWindow(HWND window);
     std::optional<ScreenImage> GrabClient(HWND control);
+    // The client area once the screen shows it the same in three grabs in a row: Wine copies a
+    // window's paint to the X server a moment after the paint.
+    std::optional<ScreenImage> GrabSettled(HWND control);
     // Focuses the top-level window of `window` and presses the keys in turn (xdotool names:
     // "Return", "Escape", "alt+F4", "space", "Tab").
     bool Press(HWND window, const std::vector<std::string>& keys);
+    // A left click at a point of the screen, or in the middle of a control.
+    bool Click(POINT screen);
+    bool ClickOn(HWND control);
 
   private:
     explicit ScreenHost(uintptr_t socket) : m_socket(socket) {}

@@ -52,6 +52,17 @@ bool WaitUntilGone(HWND window, uint32_t boundMs) {
     return true;
 }
 
+POINT CloseBoxPoint(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int y = r.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    for (int x = r.right - 1; x > (r.left + r.right) / 2; --x) {
+        const LRESULT hit = SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+        if (hit == HTCLOSE) return {x - GetSystemMetrics(SM_CXSIZE) / 4, y};
+    }
+    return {r.right - 1, y};
+}
+
 std::string WindowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
     std::wstring text(size_t(length) + 1, L'\0');

@@ -17,6 +17,9 @@ HWND WaitForWindow(DWORD processId, const std::string& title, uint32_t boundMs =
 // Until `window` is gone, at most `boundMs`; false when it stays.
 bool WaitUntilGone(HWND window, uint32_t boundMs = 20000);
 
+// The point of the window's close box (found by the window's own hit test), for a click.
+POINT CloseBoxPoint(HWND window);
+
 std::string WindowText(HWND window);
 std::string ControlText(HWND dialog, int id);
 // A message box's text (its static control 0xFFFF).

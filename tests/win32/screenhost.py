@@ -10,6 +10,7 @@ line "ok ..." or "error WHY":
                           taken from the X server (import -window root)
   key XID KEY...          focuses the X window XID and presses the keys in turn, as a person
                           would at the keyboard (xdotool windowfocus --sync, key)
+  click X Y               a left click at that point of the screen (xdotool mousemove, click)
   ping                    ok
 
 Ends, and takes Xvfb with it, on SIGTERM or SIGINT.
@@ -71,6 +72,15 @@ def key(words, display):
     return b"ok\n"
 
 
+def click(words, display):
+    if len(words) != 2 or not all(w.isdigit() for w in words):
+        return b"error click wants X Y\n"
+    done = run(["xdotool", "mousemove", "--sync", words[0], words[1], "click", "1"], display)
+    if done.returncode != 0:
+        return b"error xdotool: " + done.stderr.strip().replace(b"\n", b" ") + b"\n"
+    return b"ok\n"
+
+
 def serve(connection, display):
     with connection, connection.makefile("rb") as lines:
         for line in lines:
@@ -82,6 +92,8 @@ def serve(connection, display):
                     answer = grab(words[1:], display)
                 elif words[0] == "key":
                     answer = key(words[1:], display)
+                elif words[0] == "click":
+                    answer = click(words[1:], display)
                 elif words[0] == "ping":
                     answer = b"ok\n"
                 else:
