@@ -18,6 +18,7 @@ shared_trees=(
   src/link
   src/image
   src/control
+  src/ui
 )
 # Folders whose own files are shared while their subfolders are per system (posix/, linux/).
 shared_tops=(
@@ -41,9 +42,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 
-# 1. Angle-bracket includes: standard library names only (lower case, no ".h", no folder).
+# 1. Angle-bracket includes: standard library names only (lower case, no ".h", no folder),
+#    and the compiler's own CPU intrinsics headers.
 if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' "${sources[@]}" "${headers[@]}" |
-    grep -vE '#[[:space:]]*include[[:space:]]*<[a-z_0-9]+>' >"$work/os_includes"; then
+    grep -vE '#[[:space:]]*include[[:space:]]*<[a-z_0-9]+>' |
+    grep -vE '#[[:space:]]*include[[:space:]]*<(cpuid|immintrin)\.h>' >"$work/os_includes"; then
   sed 's/^/FAILED: not a standard library header: /' "$work/os_includes" >&2
   failed=1
 fi

@@ -14,6 +14,7 @@ packages=(
   g++-mingw-w64-x86-64-posix
   desktop-file-utils udev
   dpkg-dev lintian appstream librsvg2-bin
+  binutils-mingw-w64-x86-64
   mingw-w64-tools wine64 wine fonts-wine
   imagemagick xdotool
 )

@@ -1,14 +1,18 @@
-// CRC-16/XMODEM and frame building: ours against the bit-by-bit reference, Boost's table CRC
-// and a plain builder (byte-table CRC, byte-at-a-time stuffing).
+// CRC-16/XMODEM and frame building: ours (each form, and the one CalcCrc16 chooses) against
+// the bit-by-bit reference, Boost's table CRC and a plain builder (byte-table CRC,
+// byte-at-a-time stuffing). Before measuring, every CRC is checked to give the same results.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <boost/crc.hpp>
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string_view>
 #include <vector>
 
+#include "link/Crc16.h"
 #include "link/Datagram.h"
 
 namespace {
@@ -40,19 +44,68 @@ void BM_Crc16_Ours(benchmark::State& state) {
     const std::vector<uint8_t>& data = CrcInput();
     for (auto _ : state) benchmark::DoNotOptimize(CalcCrc16(data.data(), int32_t(data.size())));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+    state.SetLabel(ChosenCrc16Form().name);
 }
 BENCHMARK(BM_Crc16_Ours);
 
+uint16_t BoostCrc(const std::vector<uint8_t>& data) {
+    boost::crc_xmodem_t crc;
+    crc.process_bytes(data.data(), data.size());
+    return crc.checksum();
+}
+
 void BM_Crc16_Boost(benchmark::State& state) {
     const std::vector<uint8_t>& data = CrcInput();
-    for (auto _ : state) {
-        boost::crc_xmodem_t crc;
-        crc.process_bytes(data.data(), data.size());
-        benchmark::DoNotOptimize(crc.checksum());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(BoostCrc(data));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
 BENCHMARK(BM_Crc16_Boost);
+
+// One form of ours, called directly; skipped where this CPU cannot run it.
+void RunForm(benchmark::State& state, const char* name) {
+    const Crc16Form* form = nullptr;
+    for (const Crc16Form& f : Crc16Forms()) {
+        if (std::string_view(f.name) == name) form = &f;
+    }
+    if (form == nullptr || !form->supported()) {
+        state.SkipWithError("this CPU (or build) cannot run it");
+        return;
+    }
+    const std::vector<uint8_t>& data = CrcInput();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(form->update(0, data.data(), int32_t(data.size())));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+
+void BM_Crc16_Slicing(benchmark::State& state) {
+    RunForm(state, "slicing");
+}
+BENCHMARK(BM_Crc16_Slicing);
+
+void BM_Crc16_Clmul(benchmark::State& state) {
+    RunForm(state, "clmul");
+}
+BENCHMARK(BM_Crc16_Clmul);
+
+void BM_Crc16_Vpclmul(benchmark::State& state) {
+    RunForm(state, "vpclmul");
+}
+BENCHMARK(BM_Crc16_Vpclmul);
+
+// Boost 1.74's crc_xmodem_t is a reflected CRC under the name; the ratios against it only
+// mean something while it computes the same CRC as ours.
+bool SameCrcEverywhere() {
+    const std::vector<uint8_t> digits = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    const std::vector<uint8_t>& data = CrcInput();
+    const uint16_t expected = CalcCrc16Bitwise(data.data(), int32_t(data.size()));
+    bool same = BoostCrc(digits) == 0x31C3 && BoostCrc(data) == expected &&
+                CalcCrc16(data.data(), int32_t(data.size())) == expected;
+    for (const Crc16Form& form : Crc16Forms()) {
+        if (form.supported())
+            same = same && form.update(0, data.data(), int32_t(data.size())) == expected;
+    }
+    return same;
+}
 
 // The baseline builder: the unstuffed datagram in a temporary buffer (allocated once here,
 // not per frame), a byte-table CRC over it, then one byte at a time into the frame.
@@ -160,4 +213,14 @@ BENCHMARK(BM_BuildDatagram_AllFlags);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (!SameCrcEverywhere()) {
+        std::fprintf(stderr, "the CRCs disagree: nothing measured\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -46,6 +46,14 @@ constexpr uint32_t kReplyBoundMs = 10000;
 constexpr int kRounds = 5;
 constexpr char kCompletedText[] = "固件升级完成.\r\n请重新插拔数据卡!";
 constexpr char kStartText[] = "下载数据.....(已下载0字节";
+// From a reply in hand to the next datagram's write, the link waits for the tool: the trace
+// right after a reply read, and the trace right before a datagram's first write.
+constexpr char kReplyInText[] = "dl:check return from varro";
+constexpr char kFirstWriteText[] = "dl:WriteFile, 0, 0";
+// Within that: from the progress text of an acknowledged datagram to the status that begins
+// the next one's write, where its frame was built before it was built ahead.
+constexpr char kProgressText[] = "下载数据.....(";
+constexpr char kWriteBeginText[] = "dl:WriteFile begin";
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -78,6 +86,8 @@ std::vector<uint8_t> RandomBytes(size_t size) {
 struct DownloadFigures {
     double wallSeconds = 0;
     double threadCpuSeconds = 0;
+    double toolSeconds = 0;     // from each reply in hand to the next datagram's write
+    double framingSeconds = 0;  // from each progress text to the next write's first status
     int received = 0;  // the card got every datagram intact, at its address (and in flash)
 };
 
@@ -96,11 +106,18 @@ class BenchWindow : public WindowPort {
 
     bool IsAlive() override { return true; }
     void SetControlText(int, const std::string& text) override {
+        const Clock::time_point now = Clock::now();
         if (!m_started && text.rfind(kStartText, 0) == 0) {
             m_started = true;
-            m_start = Clock::now();
+            m_start = now;
+            m_replyIn = now;  // the first write waits for no reply
             m_startCpu = ThreadCpuSeconds();
         }
+        if (!m_started || m_ended) return;
+        if (text.rfind(kReplyInText, 0) == 0) m_replyIn = now;
+        if (text == kFirstWriteText) m_figures.toolSeconds += Seconds(now - m_replyIn);
+        if (text.rfind(kProgressText, 0) == 0) m_acknowledged = now;
+        if (text == kWriteBeginText) m_figures.framingSeconds += Seconds(now - m_acknowledged);
     }
     void PostWorkerMessage(uint32_t message, intptr_t wParam, intptr_t) override {
         if (message == WM_DL_PROGRESS && wParam == 100 && !m_ended) {
@@ -140,6 +157,8 @@ class BenchWindow : public WindowPort {
     bool m_started = false;
     bool m_ended = false;
     Clock::time_point m_start;
+    Clock::time_point m_replyIn;
+    Clock::time_point m_acknowledged;
     double m_startCpu = 0;
     DownloadFigures m_figures;
 };
@@ -346,12 +365,19 @@ int main() {
         downloadKept.wallSeconds, MBps(data.size(), downloadKept.wallSeconds));
     std::printf("framing replay (BuildDatagram of the same datagrams): %.3f s\n", framingSeconds);
     std::printf(
+        "in series with the link: %.2f ms from each reply to the next write, of which %.2f ms "
+        "from each progress text to the next write's first status (where the frame was built)\n",
+        download.toolSeconds * 1e3, download.framingSeconds * 1e3);
+    std::printf(
         "reference: the same frames built in advance, to a card that only parses them: "
         "%.3f s = %.1f MB/s (download takes %.2f times as long)\n",
         parsedSeconds, MBps(data.size(), parsedSeconds), download.wallSeconds / parsedSeconds);
     std::printf("ceiling: %.3f s for the same bytes, unframed, to a card that only counts\n",
                 ceilingSeconds);
-    std::printf("payload_MBps=%.1f ceiling_MBps=%.1f ratio=%.3f host_cpu_share=%.3f\n", payloadMBps,
-                ceilingMBps, payloadMBps / ceilingMBps, framingSeconds / download.wallSeconds);
+    std::printf(
+        "payload_MBps=%.1f ceiling_MBps=%.1f ratio=%.3f host_cpu_share=%.3f "
+        "host_cpu_share_in_series=%.4f\n",
+        payloadMBps, ceilingMBps, payloadMBps / ceilingMBps, framingSeconds / download.wallSeconds,
+        download.framingSeconds / download.wallSeconds);
     return 0;
 }

@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include "DialogControls.h"
-#include "DownLoad_Varro.h"
-#include "DownLoad_VarroDlg.h"
 #include "TimedPorts.h"
 #include "control/Supervisor.h"
 #include "imagetool/ImageBuilder.h"
 #include "platform/Platform.h"
+#include "qt/DialogControls.h"
+#include "qt/QtMainWindow.h"
+#include "ui/DownLoad_Varro.h"
 
 namespace {
 
@@ -119,29 +119,28 @@ Figures Measure(Clock::time_point start, Clock::time_point end, Clock::time_poin
     }).detach();
 
     Clock::time_point start;
-    CDownLoad_VarroApp app(
-        [&start] {
-            start = Clock::now();
-            StartSupervisor();
-        },
-        [&](CDownLoad_VarroDlg& window) {
-            AutoAnswers answers;
-            answers.enabled = true;
-            window.SetAutoAnswers(answers);
-            QObject::connect(
-                &window, &CDownLoad_VarroDlg::stepChanged, &window, [&](const QString& step) {
-                    if (step != ToDisplayText(kCompletedText)) return;
-                    const Clock::time_point end = Clock::now();
-                    const bench::UpgradeMarks marks = ports.Marks();
-                    // The card lists its port no later than anyone sees it.
-                    const Clock::time_point up =
-                        std::min(Clock::time_point(Clock::duration(portUp.load())), marks.portSeen);
-                    const Figures figures = Measure(start, end, up, marks);
-                    if (write(pipeFd, &figures, sizeof figures) != sizeof figures) {
-                        std::_Exit(4);
-                    }
-                });
+    QtFrontEnd frontEnd;
+    frontEnd.SetPrepare([&](QtMainWindow& window) {
+        AutoAnswers answers;
+        answers.enabled = true;
+        window.SetAutoAnswers(answers);
+        QObject::connect(&window, &QtMainWindow::stepChanged, &window, [&](const QString& step) {
+            if (step != ToDisplayText(kCompletedText)) return;
+            const Clock::time_point end = Clock::now();
+            const bench::UpgradeMarks marks = ports.Marks();
+            // The card lists its port no later than anyone sees it.
+            const Clock::time_point up =
+                std::min(Clock::time_point(Clock::duration(portUp.load())), marks.portSeen);
+            const Figures figures = Measure(start, end, up, marks);
+            if (write(pipeFd, &figures, sizeof figures) != sizeof figures) {
+                std::_Exit(4);
+            }
         });
+    });
+    CDownLoad_VarroApp app(frontEnd, [&start] {
+        start = Clock::now();
+        StartSupervisor();
+    });
     app.Run();
 }
 

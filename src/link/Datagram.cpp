@@ -1,62 +1,11 @@
 #include "link/Datagram.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
 
 #include "common/CardInterface.h"
 
 namespace {
-
-constexpr uint16_t kPolynomial = 0x1021;
-constexpr int kSlices = 16;  // bytes per step of the sliced CRC
-
-using CrcTables = std::array<std::array<uint16_t, 256>, kSlices>;
-
-// kTables[0][b]: the CRC register after byte b from 0. kTables[k][b]: the same followed by k
-// zero bytes, so that 16 bytes can be folded in with independent table loads.
-constexpr CrcTables MakeTables() {
-    CrcTables tables{};
-    for (int b = 0; b < 256; ++b) {
-        uint16_t crc = uint16_t(b << 8);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 0x8000) != 0 ? uint16_t((crc << 1) ^ kPolynomial) : uint16_t(crc << 1);
-        }
-        tables[0][b] = crc;
-    }
-    for (int k = 1; k < kSlices; ++k) {
-        for (int b = 0; b < 256; ++b) {
-            const uint16_t prev = tables[k - 1][b];
-            tables[k][b] = uint16_t((prev << 8) ^ tables[0][prev >> 8]);
-        }
-    }
-    return tables;
-}
-
-constexpr CrcTables kTables = MakeTables();
-
-inline uint16_t CrcByte(uint16_t crc, uint8_t byte) {
-    return uint16_t((crc << 8) ^ kTables[0][((crc >> 8) ^ byte) & 0xFF]);
-}
-
-// Byte k (in memory order) of a word loaded with memcpy.
-inline uint8_t ByteOf(uint64_t word, int k) {
-    const int shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
-    return uint8_t(word >> shift);
-}
-
-// Sixteen bytes in one step. The first eight are loaded one by one and the last eight as a
-// word, which spreads the work between the load and arithmetic units.
-inline uint16_t CrcBlock16(uint16_t crc, const uint8_t* p) {
-    const auto& t = kTables;
-    uint64_t w;
-    std::memcpy(&w, p + 8, sizeof w);
-    return uint16_t(t[15][p[0] ^ (crc >> 8)] ^ t[14][p[1] ^ (crc & 0xFF)] ^ t[13][p[2]] ^
-                    t[12][p[3]] ^ t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^
-                    t[7][ByteOf(w, 0)] ^ t[6][ByteOf(w, 1)] ^ t[5][ByteOf(w, 2)] ^
-                    t[4][ByteOf(w, 3)] ^ t[3][ByteOf(w, 4)] ^ t[2][ByteOf(w, 5)] ^
-                    t[1][ByteOf(w, 6)] ^ t[0][ByteOf(w, 7)]);
-}
 
 constexpr uint8_t kFlag = card::kFrameFlag;
 constexpr uint8_t kEscape = card::kFrameEscape;
@@ -72,6 +21,20 @@ inline uint64_t ZeroBytes(uint64_t word) {
 // High bit set in every byte of `word` that is 0x7E or 0x7D.
 inline uint64_t SpecialBytes(uint64_t word) {
     return (ZeroBytes(word ^ (kOnes * kFlag)) | ZeroBytes(word ^ (kOnes * kEscape))) & kHigh;
+}
+
+// 16 bytes compared at once (SSE2 on x86-64, NEON on ARM, plain words elsewhere).
+typedef uint8_t Block __attribute__((vector_size(16)));
+constexpr size_t kBlockSize = sizeof(Block);
+
+// The two words of the block at `p`, as SpecialBytes marks them.
+inline void SpecialWords(const uint8_t* p, uint64_t (&special)[2]) {
+    Block block;
+    std::memcpy(&block, p, sizeof block);
+    const Block marks = Block(block == kFlag) | Block(block == kEscape);
+    std::memcpy(special, &marks, sizeof marks);
+    special[0] &= kHigh;
+    special[1] &= kHigh;
 }
 
 inline uint64_t LoadWord(const uint8_t* p) {
@@ -97,6 +60,29 @@ inline uint8_t* StuffAllSpecialWord(uint8_t* out, uint64_t word) {
     return out + 16;
 }
 
+// A word with some flags or escapes: the clean runs between them are copied with whole-word
+// stores (little-endian only), which write up to 7 bytes past the word's output, so only where
+// at least that much output follows.
+inline uint8_t* StuffRunsAhead(uint8_t* out, uint64_t word, uint64_t special) {
+    int done = 0;  // bytes of the word stuffed
+    for (; special != 0; special &= special - 1) {
+        const int k = std::countr_zero(special) / 8;
+        const uint64_t rest = word >> (8 * done);
+        std::memcpy(out, &rest, sizeof rest);
+        out += k - done;
+        out[0] = kEscape;
+        out[1] = uint8_t(uint8_t(word >> (8 * k)) ^ card::kFrameEscapeXor);
+        out += 2;
+        done = k + 1;
+    }
+    if (done < 8) {
+        const uint64_t rest = word >> (8 * done);
+        std::memcpy(out, &rest, sizeof rest);
+        out += 8 - done;
+    }
+    return out;
+}
+
 inline bool IsSpecial(uint8_t byte) {
     return byte == kFlag || byte == kEscape;
 }
@@ -120,42 +106,39 @@ inline uint8_t* StuffOneExact(uint8_t* out, uint8_t byte) {
     return out;
 }
 
+// Stuffs one word of a block, with at least 8 more input bytes after it.
+inline uint8_t* StuffWordAhead(uint8_t* out, const uint8_t* in, uint64_t special) {
+    const uint64_t word = LoadWord(in);
+    if (special == 0) {
+        std::memcpy(out, &word, sizeof word);
+        return out + sizeof word;
+    }
+    if (std::endian::native != std::endian::little) {
+        for (int k = 0; k < 8; ++k) out = StuffOneAhead(out, in[k]);
+        return out;
+    }
+    return special == kHigh ? StuffAllSpecialWord(out, word) : StuffRunsAhead(out, word, special);
+}
+
 }  // namespace
 
-uint16_t UpdateCrc16(uint16_t crc, const uint8_t* data, int32_t count) {
-    int32_t i = 0;
-    for (; i + 2 * kSlices <= count; i += 2 * kSlices) {
-        crc = CrcBlock16(crc, data + i);
-        crc = CrcBlock16(crc, data + i + kSlices);
-    }
-    for (; i + kSlices <= count; i += kSlices) crc = CrcBlock16(crc, data + i);
-    for (; i < count; ++i) crc = CrcByte(crc, data[i]);
-    return crc;
-}
-
-uint16_t CalcCrc16(const uint8_t* data, int32_t count) {
-    return UpdateCrc16(0, data, count);
-}
-
-uint16_t CalcCrc16Bitwise(const uint8_t* data, int32_t count) {
-    uint16_t crc = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        for (uint8_t mask = 0x80; mask != 0; mask >>= 1) {
-            const bool carry = (crc & 0x8000) != 0;
-            crc = uint16_t(crc << 1);
-            if (carry) crc ^= kPolynomial;
-            if ((data[i] & mask) != 0) crc ^= kPolynomial;
-        }
-    }
-    return crc;
-}
-
-// Copies clean 8-byte words whole, escapes words made only of 0x7E and 0x7D at once, and
-// stuffs the other words that hold one byte by byte. Writes nothing past the stuffed bytes: the
-// word loop leaves at least one input byte to the exact tail loop.
+// Copies clean 16-byte blocks whole, escapes words made only of 0x7E and 0x7D at once, and
+// copies the clean runs of the other words whole. Writes nothing past the stuffed bytes: the
+// block loop leaves at least 8 input bytes, and the word loop at least one, to the loops after.
 int32_t StuffBytes(uint8_t* out, const uint8_t* in, int32_t count) {
     uint8_t* const start = out;
     int32_t i = 0;
+    for (; i + int32_t(kBlockSize) + 8 <= count; i += int32_t(kBlockSize)) {
+        uint64_t special[2];
+        SpecialWords(in + i, special);
+        if ((special[0] | special[1]) == 0) {
+            std::memcpy(out, in + i, kBlockSize);
+            out += kBlockSize;
+            continue;
+        }
+        out = StuffWordAhead(out, in + i, special[0]);
+        out = StuffWordAhead(out, in + i + 8, special[1]);
+    }
     for (; i + 8 < count; i += 8) {
         const uint64_t word = LoadWord(in + i);
         const uint64_t special = SpecialBytes(word);

@@ -12,7 +12,8 @@ struct DatagramDesc {
     uint32_t dwRunAddr = 0;             // the segment's run address; 0xFFFFFFFF for none
 };
 
-// CRC-16/XMODEM: polynomial 0x1021, initial 0, MSB first, no reflection, no final XOR.
+// CRC-16/XMODEM: polynomial 0x1021, initial 0, MSB first, no reflection, no final XOR. Runs
+// the fastest form this CPU has (Crc16.h).
 uint16_t CalcCrc16(const uint8_t* data, int32_t count);
 // The same CRC continued from `crc` over more data.
 uint16_t UpdateCrc16(uint16_t crc, const uint8_t* data, int32_t count);

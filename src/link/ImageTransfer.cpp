@@ -13,6 +13,7 @@
 #include "common/SharedState.h"
 #include "common/WorkerMessages.h"
 #include "link/Datagram.h"
+#include "link/FramesAhead.h"
 #include "link/Slots.h"
 #include "link/TransferSettings.h"
 #include "platform/Platform.h"
@@ -109,8 +110,9 @@ class Transfer {
     bool Handshake();
     void Prepare(const std::string& imagePath);
     bool SendSegments();
-    bool SendSegment(int entry, int32_t length);
-    SendOutcome SendDatagram(int32_t frameLength);
+    BuiltFrame FrameNextChunk(uint8_t* frame);
+    BuiltFrame::Kind StartNextSegment();
+    SendOutcome SendDatagram(const uint8_t* frame, int32_t frameLength, FramesAhead& frames);
     int Finish();
     [[noreturn]] void Complete();
     void RetireOutstandingRead();
@@ -123,11 +125,18 @@ class Transfer {
     uint8_t m_header[image::kHeaderSize] = {};
     SegmentAddresses m_addresses{};
     std::unique_ptr<uint8_t[]> m_data;
-    std::unique_ptr<uint8_t[]> m_frame;
+    // Frame buffers taken in turn by the frames built ahead (FramesAhead.h).
+    std::unique_ptr<uint8_t[]> m_frames[3];
     std::unique_ptr<ImageFile> m_file;
     DatagramDesc m_desc;
     int32_t m_sent = 0;
     int32_t m_total = 0;
+
+    // Where the segment walk stands: the next header entry to look at, and within a segment.
+    int m_entry = 0;
+    bool m_inSegment = false;
+    int32_t m_remaining = 0;
+    uint32_t m_nextLoadAddr = 0;
 };
 
 int Transfer::Run(const std::string& imagePath) {
@@ -186,8 +195,8 @@ void Transfer::Prepare(const std::string& imagePath) {
 
     // Zeroed once, so the filler of an early short chunk is deterministic, never old heap data.
     m_data.reset(new (std::nothrow) uint8_t[kDataBufferSize]());
-    m_frame.reset(new (std::nothrow) uint8_t[kFrameBufferSize]);
-    if (!m_data || !m_frame) EndWithMallocError();
+    for (auto& frame : m_frames) frame.reset(new (std::nothrow) uint8_t[kFrameBufferSize]);
+    if (!m_data || !m_frames[0] || !m_frames[1] || !m_frames[2]) EndWithMallocError();
 
     uint32_t total = 0;  // summed modulo 2^32, then taken as signed, as the lengths are
     for (int i = 0; i < image::kEntryCount; ++i) total += image::EntryLength(m_header, i);
@@ -199,52 +208,74 @@ void Transfer::Prepare(const std::string& imagePath) {
     m_desc.dwRunAddr = card::kNoRunAddress;  // kept by the final datagram when nothing was sent
 }
 
+// Stop-and-wait, with the frames built ahead while the card answers. The walk reads the file
+// and builds the frames in the order, and with the bytes, of a walk done in step with the link;
+// a failed read of the file ends the process only once the datagrams before it have been
+// acknowledged, where the walk in step would have met it.
 bool Transfer::SendSegments() {
-    for (int entry = 0; entry < image::kEntryCount; ++entry) {
-        const int32_t length = int32_t(image::EntryLength(m_header, entry));
-        if (length <= 0) continue;  // absent: nothing in the file, nothing sent
-        if (!SendSegment(entry, length)) return false;
-        SkipOrEnd(*m_file, image::kSegmentTrailerGap);
-    }
-    return true;
-}
+    FramesAhead frames([this](uint8_t* frame) { return FrameNextChunk(frame); },
+                       {m_frames[0].get(), m_frames[1].get(), m_frames[2].get()});
+    for (;;) {
+        const BuiltFrame frame = frames.Take();
+        if (frame.kind == BuiltFrame::Kind::FileError) EndWithMallocError();
+        if (frame.kind == BuiltFrame::Kind::NoMore) return true;
 
-bool Transfer::SendSegment(int entry, int32_t length) {
-    uint32_t nextLoadAddr = m_addresses[entry].dwLoadAddr;
-    m_desc.dwRunAddr = m_addresses[entry].dwRunAddr;
-    ReadOrEnd(*m_file, &m_desc.byType, 1);
-
-    int32_t remaining = length;
-    while (remaining > 0) {
-        const uint32_t payloadSize = g_nPayloadSize.load();
-        const int32_t chunk =
-            int64_t(remaining) >= int64_t(payloadSize) ? int32_t(payloadSize) : remaining;
-        remaining -= chunk;
-        m_desc.dwLoadAddr = nextLoadAddr;
-        nextLoadAddr += payloadSize;  // the full size, also after the short last chunk
-        ReadOrEnd(*m_file, m_data.get(), size_t(chunk));
-        // A short chunk goes out at full size, topped up by what the buffer still holds.
-        m_desc.nLength = int32_t(payloadSize);
-
-        const int32_t frameLength = BuildDatagram(m_frame.get(), m_desc);
         SetStatusText("dl:WriteFile begin");
-        if (SendDatagram(frameLength) == SendOutcome::Ended) return false;
+        if (SendDatagram(frame.bytes, frame.length, frames) == SendOutcome::Ended) return false;
 
         SetStatusText("dl:WriteFile over");
-        m_sent += chunk;
+        m_sent += frame.chunk;
         PostWorkerMessage(m_window, WM_DL_PROGRESS, Percentage(m_sent, m_total), m_slot);
         SetStatusText(ProgressText(m_sent, m_total));
     }
-    return true;
+}
+
+// Reads the next chunk of the image and builds its datagram into `frame`, going on to the
+// next present segment where one ends.
+BuiltFrame Transfer::FrameNextChunk(uint8_t* frame) {
+    if (m_remaining == 0) {
+        const BuiltFrame::Kind started = StartNextSegment();
+        if (started != BuiltFrame::Kind::Data) return {started};
+    }
+    const uint32_t payloadSize = g_nPayloadSize.load();
+    const int32_t chunk =
+        int64_t(m_remaining) >= int64_t(payloadSize) ? int32_t(payloadSize) : m_remaining;
+    m_remaining -= chunk;
+    m_desc.dwLoadAddr = m_nextLoadAddr;
+    m_nextLoadAddr += payloadSize;  // the full size, also after the short last chunk
+    if (!m_file->Read(m_data.get(), size_t(chunk))) return {BuiltFrame::Kind::FileError};
+    // A short chunk goes out at full size, topped up by what the buffer still holds.
+    m_desc.nLength = int32_t(payloadSize);
+    return {BuiltFrame::Kind::Data, frame, BuildDatagram(frame, m_desc), chunk};
+}
+
+// Skips the end of the segment just sent and reads the type byte of the next present one:
+// Data when a segment has begun.
+BuiltFrame::Kind Transfer::StartNextSegment() {
+    if (m_inSegment && !m_file->Skip(image::kSegmentTrailerGap)) return BuiltFrame::Kind::FileError;
+    m_inSegment = false;
+    for (; m_entry < image::kEntryCount; ++m_entry) {
+        const int32_t length = int32_t(image::EntryLength(m_header, m_entry));
+        if (length <= 0) continue;  // absent: nothing in the file, nothing sent
+        m_inSegment = true;
+        m_remaining = length;
+        m_nextLoadAddr = m_addresses[m_entry].dwLoadAddr;
+        m_desc.dwRunAddr = m_addresses[m_entry].dwRunAddr;
+        ++m_entry;
+        if (!m_file->Read(&m_desc.byType, 1)) return BuiltFrame::Kind::FileError;
+        return BuiltFrame::Kind::Data;
+    }
+    return BuiltFrame::Kind::NoMore;
 }
 
 // Sends the frame until the card acknowledges it, or the transfer has to end.
-SendOutcome Transfer::SendDatagram(int32_t frameLength) {
+SendOutcome Transfer::SendDatagram(const uint8_t* frame, int32_t frameLength, FramesAhead& frames) {
     for (int t = 0; t < kSendAttempts; ++t) {
         SetStatusTrace("dl:WriteFile", 0, t);
-        if (m_port->Write(m_frame.get(), size_t(frameLength)) == WriteResult::InvalidHandle) {
+        if (m_port->Write(frame, size_t(frameLength)) == WriteResult::InvalidHandle) {
             return SendOutcome::Ended;
         }
+        frames.Written();
         SetStatusText("process:2");
 
         SetStatusTrace("dl:ReadFile", 1, t);
@@ -293,8 +324,8 @@ int Transfer::Finish() {
     m_desc.dwLoadAddr = 0;
     m_desc.nLength = 1;
     m_desc.pPayload = m_data.get();
-    const int32_t frameLength = BuildDatagram(m_frame.get(), m_desc);
-    m_port->Write(m_frame.get(), size_t(frameLength));
+    const int32_t frameLength = BuildDatagram(m_frames[0].get(), m_desc);
+    m_port->Write(m_frames[0].get(), size_t(frameLength));
     SetStatusText("111");
     m_port->StartRead(m_reply, card::kReplySize, platform::ScaledMs(kReplyReadTimeoutMs));
     SetStatusText("222");
@@ -322,7 +353,7 @@ void Transfer::Complete() {
     PostWorkerMessage(m_window, WM_DL_PROGRESS, 100, m_slot);
     m_port->Close();
     m_data.reset();
-    m_frame.reset();
+    for (auto& frame : m_frames) frame.reset();
     m_file.reset();
     SetStatusText("下载完成");
     StandardMessageBox(kCompletedText);

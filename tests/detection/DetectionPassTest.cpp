@@ -234,7 +234,7 @@ class DetectionVersionCases : public DetectionTest,
                             {kDetecting, kReadingVersion, "正在检查文件完整性...", kSwitching}),
                  "main label texts out of order");
     rig::Require(rig.window.EventsOf(Kind::BurnPress).size() == 1, "not one burn press");
-    rig::Require(rig.standIn->Verifications() == 1 && rig.standIn->Published() == 1,
+    rig::Require(rig.Verifications() == 1 && rig.PublishedJobs() == 1,
                  "the image was not accepted once");
     rig::Require(g_nUpgradeState.load() == kUpgradeSwitched, "upgrade state is not 2");
     rig::EndChild(true, "version " + c.version);
@@ -265,10 +265,10 @@ INSTANTIATE_TEST_SUITE_P(Versions, DetectionVersionCases,
     rig::UpgradeRig rig(dataDir, config);
     StartDetection();
     rig::Require(CardSaw(rig.card, 2, 2), "the card was not asked twice");
-    rig::Require(rig.standIn->WaitForPublished(2), "the second press published no job");
+    rig::Require(rig.WaitForPublishedJobs(2), "the second press published no job");
     rig::Require(rig.window.EventsOf(Kind::BurnPress).size() >= 2, "the button was pressed once");
     // No state check here: the second job's 1 and the second switch's 2 race, as they may.
-    rig::Require(rig.standIn->Verifications() == 1, "the image was validated again");
+    rig::Require(rig.Verifications() == 1, "the image was validated again");
     rig::EndChild(true, "switched again");
 }
 
@@ -328,7 +328,7 @@ TEST_F(DetectionTest, PortThatCannotBeOpenedIsTriedAgainEveryPass) {
 
     rig.card.Plug(cardsim::CardMode::Normal);
     rig::Require(CardSaw(rig.card, 2, 1), "the card was not switched once back");
-    rig::Require(rig.standIn->WaitForPublished(2), "the second press published no job");
+    rig::Require(rig.WaitForPublishedJobs(2), "the second press published no job");
     rig::EndChild(true, "switched after replugging");
 }
 

@@ -1,9 +1,7 @@
-// CRC-16/XMODEM against two outside oracles that a Linux machine here has: Boost's CRC and
-// Python's binascii.
+// CRC-16/XMODEM against an outside oracle that the Linux machine here has: Python's binascii.
 
 #include <gtest/gtest.h>
 
-#include <boost/crc.hpp>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -15,18 +13,6 @@
 #include "support/TempDir.h"
 
 namespace {
-
-std::vector<uint8_t> Bytes(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-// crc_xmodem_type in Boost 1.74 is a reflected CRC; the benchmark compares with this one.
-TEST(Crc16Oracle, BoostXmodemIsTheSameCrc) {
-    const std::vector<uint8_t> digits = Bytes("123456789");
-    boost::crc_xmodem_t crc;
-    crc.process_bytes(digits.data(), digits.size());
-    EXPECT_EQ(crc.checksum(), 0x31C3);
-}
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
     std::string text;

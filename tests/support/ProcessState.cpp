@@ -6,9 +6,11 @@
 #include "link/TransferSettings.h"
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
+#include "ui/DownLoad_VarroDlg.h"
 
 void ResetProcessState() {
     ResetSharedState();
+    g_bImageVerified = false;
     ResetSlotTables();
     ResetTransferSettings();
     SetMainWindow(nullptr);

@@ -7,17 +7,20 @@
 
 #include "common/ControlIds.h"
 #include "common/MainWindow.h"
+#include "common/SharedState.h"
 #include "imagetool/ImageBuilder.h"
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
 #include "support/Environment.h"
 #include "support/ProcessState.h"
+#include "ui/DownLoad_VarroDlg.h"
 
 namespace rig {
 namespace {
 
 constexpr char kDirVariable[] = "DLV_SCENARIO_DIR";
 constexpr char kIdleStatus[] = "找到串口2:";
+constexpr char kVerifyingStatus[] = "正在验证文件。。。";
 constexpr uint32_t kIdlePassBoundMs = 20000;
 
 }  // namespace
@@ -103,6 +106,20 @@ bool FlashHoldsSample(const cardsim::SimulatedCard& card, const std::string& ver
     return true;
 }
 
+// The window's logic, telling the rig after each burn-file command whether it published a job.
+class UpgradeRig::CountingDialog : public CDownLoad_VarroDlg {
+  public:
+    explicit CountingDialog(UpgradeRig& rig) : m_rig(rig) {}
+
+    void OnCommand(int id) override {
+        CDownLoad_VarroDlg::OnCommand(id);
+        if (id == IDC_BURN_FILE) m_rig.NoteCommandRun();
+    }
+
+  private:
+    UpgradeRig& m_rig;
+};
+
 UpgradeRig::UpgradeRig(const std::string& dataDir, cardsim::CardConfig config, double timeScale)
     : card(std::move(config)) {
     ResetProcessState();
@@ -110,8 +127,7 @@ UpgradeRig::UpgradeRig(const std::string& dataDir, cardsim::CardConfig config, d
     platform::SetDataDir(dataDir);
     Require(card.Start(), "the simulated card does not start: " + card.LastError());
     platform::SetPortSystem(&card);
-    SetMainWindow(&window);
-    standIn = std::make_unique<BurnFileStandIn>(window, [this](const WindowEvent& event) {
+    window.SetOnEvent([this](const WindowEvent& event) {
         std::function<void(const WindowEvent&)> hook;
         {
             std::lock_guard<std::mutex> lock(m_hookMutex);
@@ -119,11 +135,48 @@ UpgradeRig::UpgradeRig(const std::string& dataDir, cardsim::CardConfig config, d
         }
         if (hook) hook(event);
     });
+    window.Forward(&m_loop);
+    // No supervisor: the scenario starts what it tests itself.
+    m_dialog = std::make_unique<CountingDialog>(*this);
+    m_windowThread = std::make_unique<WindowThread>(m_loop, *m_dialog);
+    window.ClearEvents();
+}
+
+UpgradeRig::~UpgradeRig() {
+    m_windowThread.reset();
+    window.Forward(nullptr);
 }
 
 void UpgradeRig::SetHook(std::function<void(const WindowEvent&)> hook) {
     std::lock_guard<std::mutex> lock(m_hookMutex);
     m_hook = std::move(hook);
+}
+
+// On the window's thread, after a burn-file command: a job it published is the current one.
+void UpgradeRig::NoteCommandRun() {
+    DownloadJob* const job = g_pJob.load();
+    if (job == nullptr || job == m_lastJob) return;
+    m_lastJob = job;
+    std::lock_guard<std::mutex> lock(m_jobMutex);
+    ++m_publishedJobs;
+    m_jobPublished.notify_all();
+}
+
+int UpgradeRig::Verifications() const {
+    int count = 0;
+    for (const std::string& status : window.StatusTexts()) count += status == kVerifyingStatus;
+    return count;
+}
+
+int UpgradeRig::PublishedJobs() const {
+    std::lock_guard<std::mutex> lock(m_jobMutex);
+    return m_publishedJobs;
+}
+
+bool UpgradeRig::WaitForPublishedJobs(int count, uint32_t boundMs) const {
+    std::unique_lock<std::mutex> lock(m_jobMutex);
+    return m_jobPublished.wait_for(lock, std::chrono::milliseconds(boundMs),
+                                   [&] { return m_publishedJobs >= count; });
 }
 
 int IdlePassCount(const std::vector<WindowEvent>& events) {

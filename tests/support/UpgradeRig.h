@@ -6,15 +6,19 @@
 
 #include <gmock/gmock.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "cardsim/SimulatedCard.h"
-#include "support/BurnFileStandIn.h"
+#include "common/DownloadJob.h"
 #include "support/RecordingWindow.h"
 #include "support/TempDir.h"
+#include "support/WindowThread.h"
+#include "ui/MessageLoop.h"
 
 namespace rig {
 
@@ -68,23 +72,48 @@ bool FlashHoldsSample(const cardsim::SimulatedCard& card, const std::string& ver
                       std::string& why);
 
 // Everything around the core in a child: process state reset, time scale, data folder, the
-// simulated card as the port system, the recorder as the main window, the burn-file stand-in.
+// simulated card as the port system, and the main window: the real window logic, run modally
+// on a window thread of its own with the recorder as its view and in front of its port. The
+// window is initialised when the constructor returns, with nothing started; the recorder
+// holds what happens from then on.
 class UpgradeRig {
 public:
     UpgradeRig(const std::string& dataDir, cardsim::CardConfig config,
                double timeScale = kTimeScale);
-    // Runs on the calling thread for every window event, before the stand-in sees it.
+    // Ends the window's modal run.
+    ~UpgradeRig();
+    UpgradeRig(const UpgradeRig&) = delete;
+    UpgradeRig& operator=(const UpgradeRig&) = delete;
+
+    // Runs on the calling thread for every window event, as it is recorded.
     void SetHook(std::function<void(const WindowEvent&)> hook);
+
+    // Calls of VerifyImageFile by the burn-file command.
+    int Verifications() const;
+    // Jobs that the burn-file command has published.
+    int PublishedJobs() const;
+    // Waits (real time, bounded) until `count` jobs have been published; false on time-out.
+    bool WaitForPublishedJobs(int count, uint32_t boundMs = 20000) const;
 
     static constexpr double kTimeScale = 0.05;
 
     RecordingWindow window;
     cardsim::SimulatedCard card;
-    std::unique_ptr<BurnFileStandIn> standIn;
 
-private:
+  private:
+    class CountingDialog;
+
+    void NoteCommandRun();
+
     std::mutex m_hookMutex;
     std::function<void(const WindowEvent&)> m_hook;
+    mutable std::mutex m_jobMutex;
+    mutable std::condition_variable m_jobPublished;
+    int m_publishedJobs = 0;
+    DownloadJob* m_lastJob = nullptr;  // the window's thread only
+    ui::MessageLoop m_loop{window};
+    std::unique_ptr<CountingDialog> m_dialog;
+    std::unique_ptr<WindowThread> m_windowThread;
 };
 
 // Waits (bounded) until the detection worker has begun `passes` more search passes after

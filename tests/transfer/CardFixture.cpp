@@ -7,6 +7,7 @@
 
 #include "common/CardInterface.h"
 #include "link/Slots.h"
+#include "link/TransferSettings.h"
 
 bool IsFileOpenInProcess(const std::string& path) {
     std::error_code error;
@@ -22,9 +23,20 @@ bool IsFileOpenInProcess(const std::string& path) {
 platform::SerialPortHandle CardTest::OpenSlot0Port() {
     platform::SerialPortHandle port = m_card->OpenPort(m_downloadPortName);
     EXPECT_TRUE(port) << "the card's download port cannot be opened";
+    if (port) {
+        m_wire = std::make_shared<RecordingPort>(port);
+        port = m_wire;
+    }
+    m_addressesAtOpen = SegmentAddressTable.Snapshot();
     g_strSlotPort.Set(0, m_downloadPortName);
     g_hSlotPort.Set(0, port);
     return port;
+}
+
+::testing::AssertionResult CardTest::WireHoldsReferenceFrames() const {
+    if (!m_wire) return ::testing::AssertionFailure() << "no port opened";
+    return WritesFollowFrames(m_wire->Writes(),
+                              ReferenceFrames(m_image, m_addressesAtOpen, g_nPayloadSize.load()));
 }
 
 std::vector<cardsim::FrameRecord> CardTest::DataFrames() const {

@@ -21,6 +21,8 @@
 #include "support/ProcessState.h"
 #include "support/RecordingWindow.h"
 #include "support/TempDir.h"
+#include "transfer/RecordingPort.h"
+#include "transfer/ReferenceFrames.h"
 
 // The reply bound becomes 1 s and the 200 ms pauses 20 ms.
 inline constexpr double kTestTimeScale = 0.1;
@@ -107,6 +109,9 @@ class CardTest : public ::testing::Test {
         SetMainWindow(&m_window);
     }
     void TearDown() override {
+        if (m_wire) {
+            EXPECT_TRUE(WireHoldsReferenceFrames());
+        }
         ResetProcessState();
         m_card.reset();
     }
@@ -123,13 +128,19 @@ class CardTest : public ::testing::Test {
         platform::SetPortSystem(m_card.get());
     }
 
-    // Opens the card's download port and records it in slot 0, as the worker leaves it.
+    // Opens the card's download port and records it in slot 0, as the worker leaves it. The
+    // port keeps what is written to it; the addresses are taken as the transfer will take them.
     platform::SerialPortHandle OpenSlot0Port();
 
     std::string WriteImage(const imagetool::ImageRecipe& recipe,
                            const std::string& name = "datafile_s") {
-        return m_dir.Write(name, imagetool::BuildImage(recipe));
+        m_image = imagetool::BuildImage(recipe);
+        return m_dir.Write(name, m_image);
     }
+
+    // The frames written to the port opened by OpenSlot0Port against those the reference
+    // framing builds from the image written last.
+    ::testing::AssertionResult WireHoldsReferenceFrames() const;
 
     // The data datagrams the card received, in order.
     std::vector<cardsim::FrameRecord> DataFrames() const;
@@ -139,4 +150,7 @@ class CardTest : public ::testing::Test {
     TempDir m_dir;
     std::unique_ptr<cardsim::SimulatedCard> m_card;
     std::string m_downloadPortName;
+    std::shared_ptr<RecordingPort> m_wire;
+    SegmentAddresses m_addressesAtOpen{};
+    Bytes m_image;
 };

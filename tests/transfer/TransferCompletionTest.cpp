@@ -100,6 +100,8 @@ class TransferCompletionTest : public CardTest {
         }
         const cardsim::Transcript transcript = m_card->GetTranscript();
         check(transcript.badFrames == 0 && transcript.finalFrames == 1, "frames well formed");
+        const ::testing::AssertionResult wire = WireHoldsReferenceFrames();
+        check(bool(wire), std::string("frames on the wire: ") + wire.message());
 
         std::vector<int> progress;
         for (const WindowEvent& event : m_window.Messages(WM_DL_PROGRESS)) {

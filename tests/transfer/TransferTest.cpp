@@ -267,6 +267,25 @@ TEST_F(TransferTest, TruncatedImageEndsTheProcess) {
         ::testing::ExitedWithCode(1), "message box \\[.*, warning\\]: memory malloc error!");
 }
 
+// The read that fails comes after two acknowledged chunks: the process ends right after their
+// progress, and no third datagram is begun, however far ahead the file was read.
+TEST_F(TransferTest, ImageThatEndsInALaterChunkEndsTheProcessAfterTheChunksBefore) {
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {Segment(1, Pattern(0x300, 6))};
+    std::vector<uint8_t> bytes = imagetool::BuildImage(recipe);
+    bytes.resize(98 + 1 + 0x280);  // header, gap, type byte, two chunks and half of the third
+    const std::string image = m_dir.Write("datafile_s", bytes);
+    EXPECT_EXIT(
+        {
+            StartFailingCard();
+            g_nPayloadSize.store(0x100);
+            DownloadImage(OpenSlot0Port(), &m_window, image, 0);
+        },
+        ::testing::ExitedWithCode(1),
+        "status: 下载数据\\.\\.\\.\\.\\.\\(已下载512字节\\[共768字节\\]\\)\n"
+        "[0-9:.]+ message box \\[[^]]*, warning\\]: memory malloc error!");
+}
+
 TEST_F(TransferTest, ImageShorterThanItsHeaderEndsTheProcess) {
     const std::string image = m_dir.Write("datafile_s", std::string(40, '\0'));
     EXPECT_EXIT(

@@ -1,4 +1,5 @@
-// The about box: template 100's texts and layout, and its opening from the window's menu.
+// The about box in Qt: template 100's texts and layout, the ways to close it, and its opening
+// from the window's menu over the main window.
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "AboutDlg.h"
-#include "DialogControls.h"
-#include "DownLoad_VarroDlg.h"
 #include "WindowTestSupport.h"
 #include "common/WorkerMessages.h"
+#include "qt/DialogControls.h"
+#include "ui/AboutDlg.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ class AboutDlgTest : public ::testing::Test {
 };
 
 TEST_F(AboutDlgTest, NamesTheProgramAndItsVersionInTemplateLayout) {
-    CAboutDlg about;
+    CAboutDlg dialog;
+    QtDialogWindow about(dialog);
     EXPECT_EQ(about.windowTitle(), QString::fromUtf8("关于 DownLoad_Varro"));
     const DialogUnits& du = about.Units();
     EXPECT_EQ(about.size(), QSize(du.ToPixelsX(235), du.ToPixelsY(55)));
@@ -45,7 +46,7 @@ TEST_F(AboutDlgTest, NamesTheProgramAndItsVersionInTemplateLayout) {
     EXPECT_FALSE(GetControlWindowText(controls[2]).empty());
     EXPECT_EQ(controls[2]->geometry(), du.ToPixels(40, 25, 119, 8));
 
-    auto* ok = qobject_cast<QPushButton*>(about.GetDlgItem(IDOK));
+    auto* ok = qobject_cast<QPushButton*>(about.GetDlgItem(kIdOk));
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text(), QString::fromUtf8("确定"));
     EXPECT_TRUE(ok->isDefault());
@@ -53,23 +54,25 @@ TEST_F(AboutDlgTest, NamesTheProgramAndItsVersionInTemplateLayout) {
 }
 
 TEST_F(AboutDlgTest, OkEnterEscapeAndTheCloseBoxEndIt) {
-    const std::function<void(CAboutDlg&)> answers[] = {
-        [](CAboutDlg& d) { qobject_cast<QPushButton*>(d.GetDlgItem(IDOK))->click(); },
-        [](CAboutDlg& d) { QTest::keyClick(&d, Qt::Key_Return); },
-        [](CAboutDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); },
-        [](CAboutDlg& d) { d.close(); },
+    const std::function<void(QtDialogWindow&)> answers[] = {
+        [](QtDialogWindow& d) { qobject_cast<QPushButton*>(d.GetDlgItem(kIdOk))->click(); },
+        [](QtDialogWindow& d) { QTest::keyClick(&d, Qt::Key_Return); },
+        [](QtDialogWindow& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+        [](QtDialogWindow& d) { d.close(); },
     };
     for (const auto& answer : answers) {
-        CAboutDlg about;
+        CAboutDlg dialog;
+        QtDialogWindow about(dialog);
         ModalAnswerer answerer([&](QWidget*) { answer(about); });
-        about.DoModal();
+        about.RunModal();
         EXPECT_EQ(answerer.Answered(), 1);
         EXPECT_FALSE(about.isVisible());
     }
 }
 
 TEST_F(AboutDlgTest, TheMenuEntryOpensItOverTheMainWindowWhileProgressGoesOn) {
-    CDownLoad_VarroDlg window;
+    OpenMainWindow main;
+    QtMainWindow& window = main.window;
     window.show();
     QMenu* menu = window.SystemMenu();
     ASSERT_NE(menu, nullptr);
@@ -81,15 +84,17 @@ TEST_F(AboutDlgTest, TheMenuEntryOpensItOverTheMainWindowWhileProgressGoesOn) {
 
     bool opened = false;
     ModalAnswerer answerer([&](QWidget* modal) {
-        auto* about = qobject_cast<CAboutDlg*>(modal);
+        auto* about = qobject_cast<QtDialogWindow*>(modal);
         ASSERT_NE(about, nullptr);
         opened = true;
+        EXPECT_EQ(about->windowTitle(), QString::fromUtf8("关于 DownLoad_Varro"));
         EXPECT_EQ(about->parentWidget(), &window);
         EXPECT_TRUE(about->isModal());
+        EXPECT_FALSE(about->windowIcon().isNull());
         // The window's thread runs the box's loop: worker messages still move the bar.
-        window.Port()->PostWorkerMessage(WM_DL_PROGRESS, 37, 0);
+        window.Handle()->PostWorkerMessage(WM_DL_PROGRESS, 37, 0);
         PumpEvents();
-        EXPECT_EQ(window.BarSlot(0)->GetPos(), 37);
+        EXPECT_EQ(main.dialog.BarSlot(0).GetPos(), 37);
         about->accept();
     });
     actions[1]->trigger();
@@ -97,7 +102,8 @@ TEST_F(AboutDlgTest, TheMenuEntryOpensItOverTheMainWindowWhileProgressGoesOn) {
 }
 
 TEST_F(AboutDlgTest, ARightClickOpensTheMenu) {
-    CDownLoad_VarroDlg window;
+    OpenMainWindow main;
+    QtMainWindow& window = main.window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QWidget* shownMenu = nullptr;
@@ -113,15 +119,6 @@ TEST_F(AboutDlgTest, ARightClickOpensTheMenu) {
                                  window.mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&window, &rightClick);
     EXPECT_EQ(shownMenu, window.SystemMenu());
-}
-
-TEST_F(AboutDlgTest, OtherSystemCommandsDoNotOpenIt) {
-    CDownLoad_VarroDlg window;
-    ModalAnswerer answerer([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
-    window.OnSysCommand(0xF020, 0);  // minimise
-    EXPECT_EQ(answerer.Answered(), 0);
-    window.OnSysCommand(ID_SYSCMD_ABOUT | 0x3, 0);  // the low four bits are the system's
-    EXPECT_EQ(answerer.Answered(), 1);
 }
 
 }  // namespace

@@ -6,12 +6,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "DownLoad_Varro.h"
-#include "DownLoad_VarroDlg.h"
 #include "WindowTestSupport.h"
 #include "common/MainWindow.h"
 #include "link/Slots.h"
 #include "platform/Platform.h"
+#include "ui/DownLoad_Varro.h"
 
 namespace {
 
@@ -36,13 +35,14 @@ void StartEndlessWorker() {
 TEST_F(ApplicationTest, InitInstanceRunsTheWindowOnceAndReturnsFalse) {
     int starts = 0;
     bool wasShown = false;
-    CDownLoad_VarroApp app([&] { ++starts; },
-                           [&](CDownLoad_VarroDlg& window) {
-                               QTimer::singleShot(0, &window, [&] {
-                                   wasShown = window.isVisible();
-                                   window.reject();
-                               });
-                           });
+    QtFrontEnd frontEnd;
+    frontEnd.SetPrepare([&](QtMainWindow& window) {
+        QTimer::singleShot(0, &window, [&] {
+            wasShown = window.isVisible();
+            window.reject();
+        });
+    });
+    CDownLoad_VarroApp app(frontEnd, [&] { ++starts; });
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(wasShown);
@@ -51,7 +51,7 @@ TEST_F(ApplicationTest, InitInstanceRunsTheWindowOnceAndReturnsFalse) {
 
 struct EndCase {
     const char* name;
-    std::function<void(CDownLoad_VarroDlg&)> end;
+    std::function<void(QtMainWindow&)> end;
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) {
@@ -64,9 +64,11 @@ TEST_P(ApplicationEndTest, ClosingTheWindowEndsTheProcessDuringADownload) {
     const auto& end = GetParam().end;
     EXPECT_EXIT(
         {
-            CDownLoad_VarroApp app(StartEndlessWorker, [&](CDownLoad_VarroDlg& window) {
+            QtFrontEnd frontEnd;
+            frontEnd.SetPrepare([&](QtMainWindow& window) {
                 QTimer::singleShot(0, &window, [&] { end(window); });
             });
+            CDownLoad_VarroApp app(frontEnd, StartEndlessWorker);
             app.Run();
         },
         ::testing::ExitedWithCode(0), "process exit, code 0");
@@ -75,9 +77,9 @@ TEST_P(ApplicationEndTest, ClosingTheWindowEndsTheProcessDuringADownload) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, ApplicationEndTest,
     ::testing::Values(
-        EndCase{"Enter", [](CDownLoad_VarroDlg& w) { QTest::keyClick(&w, Qt::Key_Return); }},
-        EndCase{"Escape", [](CDownLoad_VarroDlg& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
-        EndCase{"CloseBox", [](CDownLoad_VarroDlg& w) { w.close(); }}),
+        EndCase{"Enter", [](QtMainWindow& w) { QTest::keyClick(&w, Qt::Key_Return); }},
+        EndCase{"Escape", [](QtMainWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        EndCase{"CloseBox", [](QtMainWindow& w) { w.close(); }}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
 }  // namespace

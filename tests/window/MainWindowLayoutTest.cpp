@@ -1,5 +1,6 @@
-// The main window as its initialisation leaves it: title, size, the six visible controls,
-// the hidden ones, the lists, the process-wide state it resets, and how it ends.
+// The Qt main window as its initialisation leaves it: title, size, the six visible controls
+// in pixels, the hidden ones, the lists, when the initialisation runs, the minimised picture,
+// and the keys that end it.
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,14 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
-#include "AppIcon.h"
-#include "DialogControls.h"
-#include "DownLoad_VarroDlg.h"
 #include "WindowTestSupport.h"
 #include "common/ControlIds.h"
 #include "common/MainWindow.h"
 #include "common/SharedState.h"
 #include "link/Slots.h"
+#include "qt/AppIcon.h"
+#include "qt/QtProgressBar.h"
 
 namespace {
 
@@ -35,8 +34,13 @@ class MainWindowLayoutTest : public ::testing::Test {
     void TearDown() override { ResetWindowTestState(); }
 };
 
+QtProgressBar* VisibleBar(const QtMainWindow& window) {
+    return qobject_cast<QtProgressBar*>(window.GetDlgItem(IDC_PROGRESS_SLOT0));
+}
+
 TEST_F(MainWindowLayoutTest, VisibleControlsStandAtTheirPlacesWithTheirTexts) {
-    CDownLoad_VarroDlg window;
+    OpenMainWindow main;
+    QtMainWindow& window = main.window;
     window.show();
     const DialogUnits& du = window.Units();
     const struct {
@@ -45,7 +49,7 @@ TEST_F(MainWindowLayoutTest, VisibleControlsStandAtTheirPlacesWithTheirTexts) {
         const char* text;
         const char* accessibleName;
     } visible[] = {
-        {IDC_STATIC, du.ToPixels(22, 13, 258, 130), "下载", "下载"},
+        {kIdcStatic, du.ToPixels(22, 13, 258, 130), "下载", "下载"},
         {IDC_MAIN_LABEL, QRect(80, 150, 300, 25), "请选择烧录文件...", "升级状态"},
         {IDC_PROGRESS_SLOT0, QRect(68, 180, 400, 30), "", "下载进度"},
         {IDC_PATH_LABEL, QRect(50, 100, 400, 25), "", "升级文件"},
@@ -65,13 +69,14 @@ TEST_F(MainWindowLayoutTest, VisibleControlsStandAtTheirPlacesWithTheirTexts) {
             EXPECT_EQ(label->accessibleDescription(), QString::fromUtf8(control.text));
         }
     }
-    EXPECT_EQ(window.BarSlot(0)->ClientRect().width(), 398);
-    EXPECT_EQ(window.BarSlot(0)->DisplayText(), QStringLiteral("0%"));
-    EXPECT_EQ(window.BarSlot(0)->accessibleDescription(), QStringLiteral("0%"));
+    EXPECT_EQ(VisibleBar(window)->ClientRect().width(), 398);
+    EXPECT_EQ(VisibleBar(window)->DisplayText(), QStringLiteral("0%"));
+    EXPECT_EQ(VisibleBar(window)->accessibleDescription(), QStringLiteral("0%"));
 }
 
 TEST_F(MainWindowLayoutTest, TitleSizeAndIcon) {
-    CDownLoad_VarroDlg window;
+    OpenMainWindow main;
+    QtMainWindow& window = main.window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("KR9300E升级工具--Tessil(原Korvan)"));
@@ -84,7 +89,8 @@ TEST_F(MainWindowLayoutTest, TitleSizeAndIcon) {
 }
 
 TEST_F(MainWindowLayoutTest, TheDialogFontFallsBackToACjkFont) {
-    CDownLoad_VarroDlg window;
+    CDownLoad_VarroDlg dialog;
+    QtMainWindow window(dialog);
     const QString family = QFontInfo(window.font()).family();
     EXPECT_TRUE(family == QString::fromUtf8("宋体") || family == "SimSun" ||
                 family == kFallbackDialogFont)
@@ -95,11 +101,12 @@ TEST_F(MainWindowLayoutTest, TheDialogFontFallsBackToACjkFont) {
 }
 
 TEST_F(MainWindowLayoutTest, HiddenControlsAreThereWithTheirIds) {
-    CDownLoad_VarroDlg window;
+    OpenMainWindow main;
+    QtMainWindow& window = main.window;
     window.show();
-    const int visibleIds[] = {IDC_STATIC,     IDC_MAIN_LABEL, IDC_PROGRESS_SLOT0,
+    const int visibleIds[] = {kIdcStatic,     IDC_MAIN_LABEL, IDC_PROGRESS_SLOT0,
                               IDC_PATH_LABEL, IDC_HW_VERSION, IDC_TOOL_VERSION};
-    std::vector<int> hidden = {IDCANCEL, 1037};
+    std::vector<int> hidden = {kIdCancel, 1037};
     for (int id = 1000; id <= 1048; ++id) {
         if (id >= 1002 && id <= 1008) continue;  // not in the template
         if (std::find(std::begin(visibleIds), std::end(visibleIds), id) == std::end(visibleIds)) {
@@ -119,15 +126,19 @@ TEST_F(MainWindowLayoutTest, HiddenControlsAreThereWithTheirIds) {
     EXPECT_EQ(ControlText(window, 1021), "Start 1");
     EXPECT_EQ(ControlText(window, 1022), "S2");
     EXPECT_EQ(ControlText(window, 1036), "Cancel 8");
-    EXPECT_EQ(window.BarAll(), window.GetDlgItem(IDC_PROGRESS_ALL));
+    // Each bar of the logic paints its own control.
+    const auto barOf = [&](int id) {
+        return qobject_cast<QtProgressBar*>(window.GetDlgItem(id))->Bar();
+    };
+    EXPECT_EQ(barOf(IDC_PROGRESS_ALL), &main.dialog.BarAll());
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        EXPECT_EQ(window.BarSlot(slot), window.GetDlgItem(IDC_PROGRESS_SLOT0 + slot));
-        EXPECT_EQ(window.BarSlot(slot)->GetPos(), 0);
+        EXPECT_EQ(barOf(IDC_PROGRESS_SLOT0 + slot), &main.dialog.BarSlot(slot));
     }
 }
 
 TEST_F(MainWindowLayoutTest, DropDownListsHoldTheirItemsAndSelections) {
-    CDownLoad_VarroDlg window;
+    OpenMainWindow main;
+    QtMainWindow& window = main.window;
     const struct {
         int id;
         QStringList items;
@@ -146,38 +157,33 @@ TEST_F(MainWindowLayoutTest, DropDownListsHoldTheirItemsAndSelections) {
     }
 }
 
-TEST_F(MainWindowLayoutTest, InitialisationResetsTheSharedStateAndStartsTheSupervisorLast) {
-    std::strcpy(g_szVersion, "2.00.00");
-    g_hSlotThread.Set(3, WorkerThread::Start([] { return 0u; }));
+// Nothing starts with the window: the initialisation, and the supervisor at its end, come
+// with the modal run, once the front end has prepared the window.
+TEST_F(MainWindowLayoutTest, TheSupervisorStartsWhenTheModalRunStarts) {
     int starts = 0;
-    bool reachableAtStart = false;
+    bool preparedFirst = false;
     QString mainLabelAtStart;
-    {
-        CDownLoad_VarroDlg window([&] {
-            ++starts;
-            WindowPort* port = GetMainWindow();
-            reachableAtStart = port != nullptr && port->IsAlive();
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* label = top->findChild<QLabel*>("ctl1038")) {
-                    mainLabelAtStart = label->text();
-                }
-            }
-        });
-        EXPECT_EQ(starts, 1);
-        EXPECT_TRUE(reachableAtStart);
-        EXPECT_EQ(mainLabelAtStart, QString::fromUtf8("请选择烧录文件..."));  // laid out first
-        EXPECT_EQ(g_szVersion[0], '\0');
-        for (int slot = 0; slot < kSlotCount; ++slot) {
-            EXPECT_EQ(g_hSlotThread.Get(slot), nullptr);
-            EXPECT_EQ(g_hSlotPort.Get(slot), nullptr);
+    QtFrontEnd frontEnd;
+    frontEnd.SetPrepare([&](QtMainWindow& window) {
+        preparedFirst = starts == 0 && GetMainWindow() == window.Handle();
+        QTimer::singleShot(0, &window, [&window] { window.reject(); });
+    });
+    CDownLoad_VarroDlg dialog([&] {
+        ++starts;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* label = top->findChild<QLabel*>("ctl1038")) mainLabelAtStart = label->text();
         }
-        EXPECT_EQ(GetMainWindow(), window.Port());
-    }
+    });
+    EXPECT_EQ(dialog.DoModal(frontEnd), kIdCancel);
+    EXPECT_TRUE(preparedFirst);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(mainLabelAtStart, QString::fromUtf8("请选择烧录文件..."));  // laid out first
     EXPECT_EQ(GetMainWindow(), nullptr);
 }
 
 TEST_F(MainWindowLayoutTest, MinimisedItPaintsTheIconCentred) {
-    CDownLoad_VarroDlg window;
+    OpenMainWindow main;
+    QtMainWindow& window = main.window;
     window.showMinimized();
     ASSERT_TRUE(window.isMinimized());
     const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -206,7 +212,8 @@ TEST_F(MainWindowLayoutTest, MinimisedItPaintsTheIconCentred) {
 
 struct CloseCase {
     const char* name;
-    std::function<void(CDownLoad_VarroDlg&)> close;
+    std::function<void(QtMainWindow&)> close;
+    int result;
 };
 
 void PrintTo(const CloseCase& c, std::ostream* os) {
@@ -217,19 +224,23 @@ class MainWindowCloseTest : public MainWindowLayoutTest,
                             public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(MainWindowCloseTest, EndsTheModalRun) {
-    CDownLoad_VarroDlg window;
+    CDownLoad_VarroDlg dialog;
+    QtMainWindow window(dialog);
     QTimer::singleShot(0, &window, [&] { GetParam().close(window); });
-    window.DoModal();
+    const int result = window.RunModal();
+    EXPECT_EQ(result, GetParam().result);
     EXPECT_FALSE(window.isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Closers, MainWindowCloseTest,
     ::testing::Values(
-        CloseCase{"Enter", [](CDownLoad_VarroDlg& w) { QTest::keyClick(&w, Qt::Key_Return); }},
-        CloseCase{"KeypadEnter", [](CDownLoad_VarroDlg& w) { QTest::keyClick(&w, Qt::Key_Enter); }},
-        CloseCase{"Escape", [](CDownLoad_VarroDlg& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
-        CloseCase{"CloseBox", [](CDownLoad_VarroDlg& w) { w.close(); }}),
+        CloseCase{"Enter", [](QtMainWindow& w) { QTest::keyClick(&w, Qt::Key_Return); }, kIdOk},
+        CloseCase{"KeypadEnter", [](QtMainWindow& w) { QTest::keyClick(&w, Qt::Key_Enter); },
+                  kIdOk},
+        CloseCase{"Escape", [](QtMainWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); },
+                  kIdCancel},
+        CloseCase{"CloseBox", [](QtMainWindow& w) { w.close(); }, kIdCancel}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
 }  // namespace

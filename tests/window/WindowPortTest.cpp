@@ -6,17 +6,15 @@
 
 #include <QLabel>
 #include <atomic>
-#include <latch>
 #include <thread>
 
-#include "DownLoad_VarroDlg.h"
-#include "QtWindowPort.h"
 #include "WindowTestSupport.h"
 #include "common/ControlIds.h"
 #include "common/MainWindow.h"
 #include "common/SharedState.h"
 #include "common/WorkerMessages.h"
 #include "platform/Platform.h"
+#include "qt/QtWindowPort.h"
 
 namespace {
 
@@ -25,7 +23,7 @@ using WindowPortTest = MainWindowTest;
 TEST_F(WindowPortTest, AnotherThreadsTextIsAppliedBeforeTheCallReturns) {
     std::atomic<bool> returned{false};
     bool returnedWhenApplied = true;
-    QObject::connect(window.get(), &CDownLoad_VarroDlg::stepChanged,
+    QObject::connect(window, &QtMainWindow::stepChanged,
                      [&](const QString&) { returnedWhenApplied = returned.load(); });
     std::thread worker([&] {
         SetMainWindowText(IDC_MAIN_LABEL, "正在查找数据卡...");
@@ -38,7 +36,7 @@ TEST_F(WindowPortTest, AnotherThreadsTextIsAppliedBeforeTheCallReturns) {
 }
 
 TEST_F(WindowPortTest, TheGuiThreadsOwnCallsRunAtOnce) {
-    WindowPort* port = window->Port();
+    WindowPort* port = window->Handle();
     port->SetControlText(IDC_HW_VERSION, "硬件版本号: 2.10.00");
     EXPECT_EQ(ControlText(*window, IDC_HW_VERSION), "硬件版本号: 2.10.00");
     SetStatusTrace("sent", 3, -1);
@@ -71,7 +69,7 @@ TEST_F(WindowPortTest, ABoxFromAnotherThreadReturnsWhenItIsClosed) {
 }
 
 TEST_F(WindowPortTest, PostsAndPressesDoNotWait) {
-    WindowPort* port = window->Port();
+    WindowPort* port = window->Handle();
     port->PostWorkerMessage(WM_DL_PROGRESS, 60, 0);
     port->PressBurnFileButton();  // no preset: the chooser would run
     int chooserRuns = 0;
@@ -79,18 +77,18 @@ TEST_F(WindowPortTest, PostsAndPressesDoNotWait) {
         ++chooserRuns;
         return std::optional<std::string>();
     });
-    EXPECT_EQ(window->BarSlot(0)->GetPos(), 0);  // not yet handled
+    EXPECT_EQ(main->dialog.BarSlot(0).GetPos(), 0);  // not yet handled
     EXPECT_EQ(chooserRuns, 0);
     PumpEvents();
-    EXPECT_EQ(window->BarSlot(0)->GetPos(), 60);
+    EXPECT_EQ(main->dialog.BarSlot(0).GetPos(), 60);
     EXPECT_EQ(chooserRuns, 1);
 }
 
 TEST_F(WindowPortTest, TheWindowRegistersWhileItExists) {
-    WindowPort* port = window->Port();
+    WindowPort* port = window->Handle();
     EXPECT_EQ(GetMainWindow(), port);
     EXPECT_TRUE(port->IsAlive());
-    window.reset();
+    CloseWindow();
     EXPECT_EQ(GetMainWindow(), nullptr);
     EXPECT_FALSE(port->IsAlive());
     // A job's window after the window has gone: nothing happens, nothing waits.
@@ -102,19 +100,24 @@ TEST_F(WindowPortTest, TheWindowRegistersWhileItExists) {
     SetStatusText("nobody");
 }
 
-TEST_F(WindowPortTest, AWaitingCallEndsWhenTheWindowGoes) {
-    std::latch calling(1);
+// The call is posted and waits while the GUI thread runs no events; then the window goes, and
+// with it the posted call, which releases its caller without having run.
+TEST_F(WindowPortTest, AWaitingCallEndsUndoneWhenTheWindowGoes) {
+    auto& port = QtWindowPort::Instance();  // a job's window: it outlives the window
+    bool ran = false;
+    QObject::connect(window, &QtMainWindow::stepChanged, [&](const QString&) { ran = true; });
     std::atomic<bool> returned{false};
-    WindowPort* port = window->Port();  // a job's window: it outlives the window
     std::thread worker([&] {
-        calling.count_down();
-        port->SetControlText(IDC_MAIN_LABEL, "never shown");
+        port.SetControlText(IDC_MAIN_LABEL, "never shown");
         returned = true;
     });
-    calling.wait();
-    window.reset();  // without handling the posted call, if it was posted
-    worker.join();   // would hang if the call waited for a window that has gone
+    EXPECT_TRUE(port.WaitForCallsWaiting(1));
+    EXPECT_FALSE(returned.load());
+    CloseWindow();  // the pending call is dropped, not run
+    worker.join();  // would hang if the call waited for a window that has gone
     EXPECT_TRUE(returned.load());
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(port.WaitForCallsWaiting(1, 0));
     PumpEvents();
 }
 
@@ -122,12 +125,13 @@ TEST_F(WindowPortTest, AutomaticAnswersTraceEachBoxAndShowNone) {
     window->SetAutoAnswers(AutoAnswers{true, false});
     ModalAnswerer answerer([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
     std::vector<QString> steps;
-    QObject::connect(window.get(), &CDownLoad_VarroDlg::stepChanged,
+    QObject::connect(window, &QtMainWindow::stepChanged,
                      [&](const QString& step) { steps.push_back(step); });
 
     ::testing::internal::CaptureStderr();
-    window->Port()->ShowMessageBox("下载有错误，请重新运行下载程序。", "ERROR", MessageIcon::Stop);
-    const bool goOn = window->Port()->ConfirmImageDate("版本时间2005年6月19日");
+    window->Handle()->ShowMessageBox("下载有错误，请重新运行下载程序。", "ERROR",
+                                     MessageIcon::Stop);
+    const bool goOn = window->Handle()->ConfirmImageDate("版本时间2005年6月19日");
     const std::string trace = ::testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(goOn);
@@ -142,11 +146,11 @@ TEST_F(WindowPortTest, AutomaticAnswersTraceEachBoxAndShowNone) {
 
 TEST_F(WindowPortTest, StepChangedFollowsTheMainLabelOnly) {
     std::vector<QString> steps;
-    QObject::connect(window.get(), &CDownLoad_VarroDlg::stepChanged,
+    QObject::connect(window, &QtMainWindow::stepChanged,
                      [&](const QString& step) { steps.push_back(step); });
-    window->Port()->SetControlText(IDC_HW_VERSION, "硬件版本号: 2.00.00");
-    window->Port()->SetControlText(IDC_MAIN_LABEL,
-                                   "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作");
+    window->Handle()->SetControlText(IDC_HW_VERSION, "硬件版本号: 2.00.00");
+    window->Handle()->SetControlText(IDC_MAIN_LABEL,
+                                     "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作");
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0], QString::fromUtf8("升级进行中...\n请勿插拔数据卡或进行断电，待机操作"));
     // The label shows two lines; the text as set keeps its Windows line end.
@@ -158,10 +162,10 @@ TEST_F(WindowPortTest, StepChangedFollowsTheMainLabelOnly) {
 }
 
 TEST_F(WindowPortTest, ThePortOutlivesEveryWindow) {
-    WindowPort* first = window->Port();
-    window.reset();
-    CDownLoad_VarroDlg second;
-    EXPECT_EQ(second.Port(), first);
+    WindowPort* first = window->Handle();
+    CloseWindow();
+    OpenMainWindow second;
+    EXPECT_EQ(second.window.Handle(), first);
     EXPECT_EQ(&QtWindowPort::Instance(), first);
     EXPECT_TRUE(first->IsAlive());
 }

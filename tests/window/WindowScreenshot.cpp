@@ -12,9 +12,10 @@
 #include <QWindow>
 #include <cstdio>
 
-#include "DownLoad_VarroDlg.h"
 #include "common/ControlIds.h"
 #include "common/WorkerMessages.h"
+#include "qt/QtMainWindow.h"
+#include "ui/DownLoad_VarroDlg.h"
 
 namespace {
 constexpr int kExposeBoundMs = 5000;
@@ -27,8 +28,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
         return 2;
     }
-    CDownLoad_VarroDlg dialog;
-    WindowPort* port = dialog.Port();
+    CDownLoad_VarroDlg logic;
+    QtMainWindow dialog(logic);
+    dialog.Open();
+    WindowPort* port = dialog.Handle();
     port->SetControlText(IDC_HW_VERSION, "硬件版本号: 2.00.00");
     port->SetControlText(IDC_PATH_LABEL, "/opt/DownLoad_Varro/datafile_s");
     port->SetControlText(IDC_MAIN_LABEL, "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作");

@@ -5,8 +5,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "DialogControls.h"
-#include "DownLoad_VarroDlg.h"
+#include "qt/DialogControls.h"
 #include "support/ProcessState.h"
 
 QApplication& EnsureApplication() {
@@ -61,7 +60,7 @@ std::unique_ptr<ModalAnswerer> ModalAnswerer::AcceptingBoxes(std::vector<SeenBox
         record.caption = box->windowTitle();
         record.text = box->text();
         record.icon = box->icon();
-        record.ownedByMainWindow = qobject_cast<CDownLoad_VarroDlg*>(box->parentWidget());
+        record.ownedByMainWindow = qobject_cast<QtMainWindow*>(box->parentWidget());
         seen.push_back(record);
         box->button(QMessageBox::Ok)->click();
     });
@@ -69,10 +68,14 @@ std::unique_ptr<ModalAnswerer> ModalAnswerer::AcceptingBoxes(std::vector<SeenBox
 
 void ResetWindowTestState() {
     ResetProcessState();
-    g_bImageVerified = false;
 }
 
-std::string ControlText(const CDownLoad_VarroDlg& dialog, int controlId) {
+OpenMainWindow::OpenMainWindow(std::function<void()> startSupervisor)
+    : dialog(std::move(startSupervisor)), window(dialog) {
+    window.Open();
+}
+
+std::string ControlText(const QtDialogWindow& dialog, int controlId) {
     return GetControlWindowText(dialog.GetDlgItem(controlId));
 }
 

@@ -2,6 +2,8 @@
 // What the window tests share: one QApplication per process (offscreen), event pumping, and
 // an answerer that deals with modal dialogs and message boxes as they open.
 
+#include <gtest/gtest.h>
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -11,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "DownLoad_VarroDlg.h"
+#include "qt/QtMainWindow.h"
+#include "ui/DownLoad_VarroDlg.h"
 
 class QApplication;
 
@@ -59,22 +60,37 @@ class ModalAnswerer {
 // flag, and no main window.
 void ResetWindowTestState();
 
+// The main window's logic and its Qt window, initialised as the window's modal run starts it.
+struct OpenMainWindow {
+    explicit OpenMainWindow(std::function<void()> startSupervisor = {});
+
+    CDownLoad_VarroDlg dialog;
+    QtMainWindow window;
+};
+
 // A shown main window, made afresh for each test from the reset state.
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureApplication();
         ResetWindowTestState();
-        window = std::make_unique<CDownLoad_VarroDlg>();
+        main = std::make_unique<OpenMainWindow>();
+        window = &main->window;
         window->show();
     }
     void TearDown() override {
-        window.reset();
+        main.reset();
         ResetWindowTestState();
     }
+    // The window goes (and its logic with it); the window port stays.
+    void CloseWindow() {
+        main.reset();
+        window = nullptr;
+    }
 
-    std::unique_ptr<CDownLoad_VarroDlg> window;
+    std::unique_ptr<OpenMainWindow> main;
+    QtMainWindow* window = nullptr;
 };
 
-// The texts a label shows, by control id.
-std::string ControlText(const CDownLoad_VarroDlg& dialog, int controlId);
+// The text of a control, by id, as it was set.
+std::string ControlText(const QtDialogWindow& dialog, int controlId);

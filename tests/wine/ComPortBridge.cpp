@@ -9,6 +9,12 @@
 #include "PortDevices.h"
 
 namespace wine_tests {
+namespace {
+
+// Where the bridge's devices live in the registry; no other test makes devices there.
+constexpr char kBridgeDeviceId[] = "USB\\VID_1D6B&PID_0106&MI_00";
+
+}  // namespace
 
 // One card port lent as a COM port, with its two pumps.
 struct ComPortBridge::Lent {
@@ -52,8 +58,13 @@ struct ComPortBridge::Lent {
     }
 };
 
-ComPortBridge::ComPortBridge(cardsim::SimulatedCard& card)
-    : m_card(card), m_watcher([this] { Watch(); }) {}
+// An upgrade ends its process with the card's devices still listed: the next bridge takes
+// them out of the list before it lends a port.
+ComPortBridge::ComPortBridge(cardsim::SimulatedCard& card) : m_card(card) {
+    FarSide::StartWinsock();
+    UnlistAllPortDevices(kBridgeDeviceId);
+    m_watcher = std::thread([this] { Watch(); });
+}
 
 ComPortBridge::~ComPortBridge() {
     m_stop = true;
@@ -76,7 +87,7 @@ void ComPortBridge::Lend(const platform::PortInfo& port) {
     lent->fromCom = std::thread([raw = lent.get()] { raw->ComToCard(); });
     // Listed only once the COM port can be opened, as a USB port appears.
     lent->device = std::make_unique<PortDevice>(
-        "USB\\VID_1D6B&PID_0104&MI_00\\" + ProcessTag() + "_" + lent->remote->PortName(),
+        std::string(kBridgeDeviceId) + "\\" + ProcessTag() + "_" + lent->remote->PortName(),
         port.description, lent->remote->PortName());
     {
         std::lock_guard<std::mutex> lock(m_historyMutex);

@@ -1,5 +1,5 @@
 #pragma once
-// The simulated card seen by the Windows program as a USB card is: each port the card lists
+// The simulated card as the Windows program sees a USB card: each port the card lists
 // becomes a COM port (a pty that ptyhost lends) and a port device in the Wine prefix's
 // registry with the card's description; bytes are carried between the card's in-process port
 // and the pty. When the card takes a port away (it reboots into download mode), the device

@@ -22,14 +22,6 @@ int PtyhostPort() {
     return port;
 }
 
-bool StartWinsock() {
-    static const bool started = [] {
-        WSADATA data{};
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return started;
-}
-
 std::string ReadLine(SOCKET s) {
     std::string line;
     char c = 0;
@@ -38,6 +30,14 @@ std::string ReadLine(SOCKET s) {
 }
 
 }  // namespace
+
+bool FarSide::StartWinsock() {
+    static const bool started = [] {
+        WSADATA data{};
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return started;
+}
 
 std::unique_ptr<FarSide> FarSide::Lend() {
     const int port = PtyhostPort();

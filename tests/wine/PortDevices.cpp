@@ -27,7 +27,32 @@ HKEY CreateKey(const std::wstring& path) {
     return key;
 }
 
+// A value goes, no key: see the header.
+void Unlist(HKEY parent, const std::wstring& instance) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(parent, instance.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, L"ClassGUID");
+    RegCloseKey(key);
+}
+
 }  // namespace
+
+void UnlistAllPortDevices(const std::string& deviceId) {
+    HKEY device = nullptr;
+    const std::wstring path = kEnum + platform::win32::Widen(deviceId);
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_SET_VALUE, &device) !=
+        ERROR_SUCCESS)
+        return;
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(device, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        Unlist(device, name);
+    }
+    RegCloseKey(device);
+}
 
 std::string ProcessTag() { return "dlv" + std::to_string(GetCurrentProcessId()); }
 
@@ -57,8 +82,7 @@ PortDevice::PortDevice(std::string instance, const std::string& description,
 void PortDevice::Remove() {
     if (!m_present) return;
     m_present = false;
-    const std::wstring path = kEnum + platform::win32::Widen(m_instance);
-    EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str()), ERROR_SUCCESS);
+    Unlist(HKEY_LOCAL_MACHINE, kEnum + platform::win32::Widen(m_instance));
 }
 
 }  // namespace wine_tests

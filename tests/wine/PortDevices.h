@@ -2,6 +2,11 @@
 // Serial port devices made in the Wine prefix's registry, where SetupAPI lists them as present
 // members of the ports class: HKLM\System\CurrentControlSet\Enum\<instance> with the class
 // GUID, a description and a "Device Parameters" key holding "PortName".
+//
+// A device goes as an unplugged one does on Windows, whose key stays: it leaves the ports
+// class (its class GUID goes), and its keys stay until the test run ends (wine-fixture.sh).
+// Wine 8's wineserver can crash when a key is deleted while another thread or process reads
+// the device tree, which every search does.
 
 #include <string>
 
@@ -9,6 +14,10 @@ namespace wine_tests {
 
 // Unique to this process, so that tests running side by side in one prefix keep apart.
 std::string ProcessTag();
+
+// Takes every device below Enum\<deviceId> out of the ports class: what processes that ended
+// without removing theirs left listed.
+void UnlistAllPortDevices(const std::string& deviceId);
 
 class PortDevice {
 public:
@@ -21,7 +30,7 @@ public:
     PortDevice(const PortDevice&) = delete;
     PortDevice& operator=(const PortDevice&) = delete;
 
-    // Takes the device out of the registry (again: nothing).
+    // Takes the device out of the ports class (again: nothing).
     void Remove();
 
 private:

@@ -3,11 +3,16 @@
 # start: makes the prefix if needed and keeps one wineserver running for the whole test run,
 #        then starts ptyhost, which lends ptys as COM ports (its TCP port in STATEDIR/ptyhost.port).
 # stop:  stops ptyhost and the wineserver.
+# Both delete the port devices that tests made in the prefix's registry: no test deletes a key
+# itself while others may search the device tree (see PortDevices.h).
 set -euo pipefail
 action=$1 prefix=$2 ptyhost=$3 state=$4
 here=$(cd "$(dirname "$0")" && pwd)
 runner=$here/../../scripts/wine-run.sh
 export WINEPREFIX=$prefix
+forget_test_devices() {
+  "$runner" "$prefix" reg import "Z:$here/test-devices-removed.reg" </dev/null >/dev/null 2>&1 || true
+}
 
 case $action in
   start)
@@ -16,6 +21,7 @@ case $action in
     "$runner" "$prefix" cmd /c exit </dev/null >/dev/null 2>&1
     # A server with no idle limit for the run (an idle one left by the build keeps going).
     wineserver -p </dev/null >/dev/null 2>&1 || true
+    forget_test_devices
     if [ -f "$state/ptyhost.pid" ]; then kill "$(cat "$state/ptyhost.pid")" 2>/dev/null || true; fi
     rm -f "$state/ptyhost.port"
     setsid "$ptyhost" "$prefix/dosdevices" "$state/ptyhost.port" \
@@ -29,6 +35,7 @@ case $action in
     exit 1
     ;;
   stop)
+    [ -e "$prefix/.dlv-ready" ] && forget_test_devices
     if [ -f "$state/ptyhost.pid" ]; then
       kill "$(cat "$state/ptyhost.pid")" 2>/dev/null || true
       rm -f "$state/ptyhost.pid" "$state/ptyhost.port"

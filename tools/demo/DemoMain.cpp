@@ -7,9 +7,10 @@
 #include "DemoCard.h"
 #include "DemoOptions.h"
 #include "DemoSession.h"
-#include "DownLoad_Varro.h"
 #include "control/Supervisor.h"
 #include "platform/Platform.h"
+#include "qt/QtMainWindow.h"
+#include "ui/DownLoad_Varro.h"
 
 namespace {
 
@@ -46,8 +47,9 @@ int main(int argc, char** argv) {
     demo::DemoCard card(options);
     if (!card.Start(error)) return Fail(error);
 
-    CDownLoad_VarroApp app(StartSupervisor, [&](CDownLoad_VarroDlg& window) {
-        demo::PrepareWindow(window, options, mode, card);
-    });
+    QtFrontEnd frontEnd;
+    frontEnd.SetPrepare(
+        [&](QtMainWindow& window) { demo::PrepareWindow(window, options, mode, card); });
+    CDownLoad_VarroApp app(frontEnd, StartSupervisor);
     app.Run();
 }

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "DemoCard.h"
-#include "DownLoad_VarroDlg.h"
 #include "StepGrabs.h"
 #include "platform/Platform.h"
+#include "qt/QtMainWindow.h"
 
 namespace demo {
 namespace {
@@ -33,7 +33,7 @@ std::string FileState(const std::string& path) {
 }
 
 // Closes the window `ms` (real) milliseconds from now, as a user would; `when` says from what.
-void CloseLater(CDownLoad_VarroDlg& window, int64_t ms, const std::string& when) {
+void CloseLater(QtMainWindow& window, int64_t ms, const std::string& when) {
     QTimer::singleShot(std::chrono::milliseconds(ms), &window, [&window, when] {
         platform::Trace("demo: closing the window " + when + ", as a user would");
         window.close();
@@ -68,7 +68,7 @@ void TraceRunSetup(const RunMode& mode) {
     }
 }
 
-void PrepareWindow(CDownLoad_VarroDlg& window, const DemoOptions& options, const RunMode& mode,
+void PrepareWindow(QtMainWindow& window, const DemoOptions& options, const RunMode& mode,
                    DemoCard& card) {
     AutoAnswers answers;
     answers.enabled = mode.autoAnswers;
@@ -76,8 +76,7 @@ void PrepareWindow(CDownLoad_VarroDlg& window, const DemoOptions& options, const
     window.SetAutoAnswers(answers);
 
     // The dump comes first: the completion box is the last moment before the process ends.
-    QObject::connect(&window, &CDownLoad_VarroDlg::stepChanged, &window,
-                     [&card] { card.OnStep(); });
+    QObject::connect(&window, &QtMainWindow::stepChanged, &window, [&card] { card.OnStep(); });
     if (mode.grabs) (new StepGrabs(window, mode.grabsFolder))->Begin();
 
     if (options.closeAfterMs < 0) return;
@@ -90,7 +89,7 @@ void PrepareWindow(CDownLoad_VarroDlg& window, const DemoOptions& options, const
     const QString wanted = QString::fromStdString(options.closeAfterStep);
     auto armed = std::make_shared<bool>(false);
     QObject::connect(
-        &window, &CDownLoad_VarroDlg::stepChanged, &window,
+        &window, &QtMainWindow::stepChanged, &window,
         [&window, wanted, armed, ms = options.closeAfterMs](const QString& step) {
             if (*armed || !step.contains(wanted)) return;
             *armed = true;

@@ -6,7 +6,7 @@
 
 #include "DemoOptions.h"
 
-class CDownLoad_VarroDlg;
+class QtMainWindow;
 
 namespace demo {
 
@@ -31,7 +31,7 @@ void TraceRunSetup(const RunMode& mode);
 
 // Before the window is shown: automatic answers, grabs, the flash dump at each step, and the
 // close after --close-after-ms.
-void PrepareWindow(CDownLoad_VarroDlg& window, const DemoOptions& options, const RunMode& mode,
+void PrepareWindow(QtMainWindow& window, const DemoOptions& options, const RunMode& mode,
                    DemoCard& card);
 
 }  // namespace demo

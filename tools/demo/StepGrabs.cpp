@@ -13,10 +13,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "DialogControls.h"
-#include "DownLoad_VarroDlg.h"
 #include "common/ControlIds.h"
 #include "platform/Platform.h"
+#include "qt/DialogControls.h"
+#include "qt/QtMainWindow.h"
+#include "ui/DownLoad_VarroDlg.h"
 
 namespace demo {
 namespace {
@@ -47,7 +48,7 @@ bool MakeTemporaryFolder(std::string& folder, std::string& error) {
 
 }  // namespace
 
-StepGrabs::StepGrabs(CDownLoad_VarroDlg& window, std::string folder)
+StepGrabs::StepGrabs(QtMainWindow& window, std::string folder)
     : QObject(&window), m_window(window), m_folder(std::move(folder)) {}
 
 bool StepGrabs::PrepareFolder(const std::string& requested, std::string& folder,
@@ -69,11 +70,10 @@ bool StepGrabs::PrepareFolder(const std::string& requested, std::string& folder,
 
 void StepGrabs::Begin() {
     QFile::remove(QString::fromStdString(m_folder + "/" + kIndexName));
-    connect(&m_window, &CDownLoad_VarroDlg::stepChanged, this, &StepGrabs::OnStep);
+    connect(&m_window, &QtMainWindow::opened, this, [this] { Save(m_window.grab(), "start"); });
+    connect(&m_window, &QtMainWindow::stepChanged, this, &StepGrabs::OnStep);
     connect(&m_progressTimer, &QTimer::timeout, this, &StepGrabs::OnProgressTick);
     m_progressTimer.start(kProgressCheckMs);
-    // Now, before the event loop runs: the first label from the supervisor is already queued.
-    Save(m_window.grab(), "start");
 }
 
 void StepGrabs::OnStep(const QString& step) {
@@ -85,7 +85,7 @@ void StepGrabs::OnStep(const QString& step) {
 }
 
 void StepGrabs::OnProgressTick() {
-    const int position = m_window.BarSlot(0)->GetPos();
+    const int position = m_window.MainDialog().BarSlot(0).GetPos();
     if (m_nextQuarter > 100 - kQuarter || position < m_nextQuarter) return;
     while (m_nextQuarter <= position && m_nextQuarter <= 100 - kQuarter) m_nextQuarter += kQuarter;
     Save(m_window.grab(), QString("progress: %1%").arg(position));

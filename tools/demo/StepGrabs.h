@@ -9,16 +9,16 @@
 #include <QTimer>
 #include <string>
 
-class CDownLoad_VarroDlg;
+class QtMainWindow;
 
 namespace demo {
 
 class StepGrabs : public QObject {
   public:
     // `folder` exists (PrepareFolder). Owned by the window.
-    StepGrabs(CDownLoad_VarroDlg& window, std::string folder);
+    StepGrabs(QtMainWindow& window, std::string folder);
 
-    // Starts grabbing: the window as it opens, then every step.
+    // Grabs the window as it opens, then at every step.
     void Begin();
 
     // Makes `requested`, or a new folder under the temporary folder when it is empty; false
@@ -33,7 +33,7 @@ class StepGrabs : public QObject {
     bool IsMainLabelText(const QString& step) const;
     QPixmap WithBox(const QPixmap& window, const QString& text) const;
 
-    CDownLoad_VarroDlg& m_window;
+    QtMainWindow& m_window;
     std::string m_folder;
     int m_count = 0;
     int m_nextQuarter = 25;

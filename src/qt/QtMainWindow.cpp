@@ -1,0 +1,146 @@
+#include "qt/QtMainWindow.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "common/ControlIds.h"
+#include "common/MainWindow.h"
+#include "platform/Platform.h"
+#include "qt/AppIcon.h"
+#include "qt/DialogControls.h"
+#include "qt/QtWindowPort.h"
+#include "qt/WindowEvents.h"
+#include "ui/DownLoad_VarroDlg.h"
+#include "ui/VersionDlg.h"
+
+QtMainWindow::QtMainWindow(CDownLoad_VarroDlg& dialog, QWidget* parent)
+    : QtDialogWindow(dialog, parent),
+      m_logic(dialog),
+      m_hAppIcon(LoadAppIcon()),
+      m_port(QtWindowPort::Instance()) {
+    SetAccessibleNames();
+    // The window exists from here on: the status helpers and the workers may reach it.
+    m_port.Attach(this);
+    SetMainWindow(&m_port);
+}
+
+QtMainWindow::~QtMainWindow() {
+    // Before anything else goes: no thread reaches the window from now on, and the calls that
+    // other threads still wait for are released when the window's pending events are dropped.
+    m_port.Detach(this);
+    if (!m_port.IsAlive() && GetMainWindow() == &m_port) SetMainWindow(nullptr);
+}
+
+int QtMainWindow::RunModal() {
+    Open();
+    if (m_logic.HasEnded()) return m_logic.Result();
+    return exec();
+}
+
+void QtMainWindow::Open() {
+    if (m_bOpen) return;
+    m_logic.OnInitDialog();
+    m_bOpen = true;
+    emit opened();
+}
+
+WindowPort* QtMainWindow::Handle() {
+    return &m_port;
+}
+
+void QtMainWindow::SetAccessibleNames() {
+    const struct {
+        int id;
+        const char* name;
+    } names[] = {
+        {kIdcStatic, "下载"},
+        {IDC_MAIN_LABEL, "升级状态"},
+        {IDC_HW_VERSION, "硬件版本号"},
+        {IDC_PATH_LABEL, "升级文件"},
+        {IDC_TOOL_VERSION, "工具版本号"},
+        {IDC_PROGRESS_SLOT0, "下载进度"},
+    };
+    for (const auto& entry : names) GetDlgItem(entry.id)->setAccessibleName(entry.name);
+}
+
+void QtMainWindow::ShowStep(const QString& step) {
+    if (m_bOpen) emit stepChanged(step);
+}
+
+void QtMainWindow::SetItemText(int id, const std::string& text) {
+    QtDialogWindow::SetItemText(id, text);
+    if (id == IDC_MAIN_LABEL) ShowStep(ToDisplayText(text));
+}
+
+bool QtMainWindow::AnswerBoxAutomatically(const std::string& text, const std::string& caption) {
+    ShowStep(ToDisplayText(text));
+    if (!m_autoAnswers.enabled) return false;
+    platform::Trace("automatic answer OK to box [" + caption + "]: " + text);
+    return true;
+}
+
+void QtMainWindow::ShowStandardBox(const std::string& text) {
+    if (AnswerBoxAutomatically(text, platform::ApplicationName())) return;
+    QtDialogWindow::ShowStandardBox(text);
+}
+
+void QtMainWindow::ShowCaptionedBox(const std::string& text, const std::string& caption,
+                                    MessageIcon icon) {
+    if (AnswerBoxAutomatically(text, caption)) return;
+    QtDialogWindow::ShowCaptionedBox(text, caption, icon);
+}
+
+int QtMainWindow::RunVersionDialog(CVersionDlg& dialog) {
+    ShowStep(ToDisplayText(dialog.m_strDate));
+    if (!m_autoAnswers.enabled) return QtDialogWindow::RunVersionDialog(dialog);
+    const bool goOn = m_autoAnswers.dateAnswer;
+    platform::Trace(std::string("automatic answer ") + (goOn ? "OK" : "Cancel") +
+                    " to the date question: " + dialog.m_strDate);
+    return goOn ? kIdOk : kIdCancel;
+}
+
+void QtMainWindow::keyPressEvent(QKeyEvent* event) {
+    // Enter is the dialog's OK command even without an OK button: it ends the window.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QtDialogWindow::keyPressEvent(event);  // Escape ends it too
+}
+
+void QtMainWindow::paintEvent(QPaintEvent* event) {
+    if (!isMinimized()) {
+        QtDialogWindow::paintEvent(event);
+        return;
+    }
+    // Where the platform paints a minimised window: the background, then the icon centred.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    const int x = (width() - kIconSize + 1) / 2;
+    const int y = (height() - kIconSize + 1) / 2;
+    painter.drawPixmap(x, y, m_hAppIcon.pixmap(kIconSize, kIconSize));
+}
+
+bool QtMainWindow::event(QEvent* event) {
+    if (event->type() == WorkerMessageEvent::EventType()) {
+        const auto* message = static_cast<WorkerMessageEvent*>(event);
+        m_logic.WindowProc(message->message, message->wParam, message->lParam);
+        return true;
+    }
+    if (event->type() == BurnPressEvent::EventType()) {
+        // A press reaches the command even while the button is disabled.
+        m_logic.OnCommand(IDC_BURN_FILE);
+        return true;
+    }
+    if (event->type() == PortCallEvent::EventType()) {
+        static_cast<PortCallEvent*>(event)->Run(*this);
+        return true;
+    }
+    return QtDialogWindow::event(event);
+}
+
+int QtFrontEnd::RunModal(CDownLoad_VarroDlg& dialog) {
+    QtMainWindow window(dialog);
+    if (m_prepare) m_prepare(window);
+    return window.RunModal();
+}
