@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 compiler=${DLV_MINGW_CXX:-x86_64-w64-mingw32-g++-posix}
-flags=(-std=c++20 -Wall -Wextra -Werror -I src)
+flags=(-std=c++20 -Wall -Wextra -Werror -I src -I tools -I .)
 
 # Folders shared by every system, subfolders included: one line each.
 shared_trees=(
@@ -23,6 +23,7 @@ shared_trees=(
 # Folders whose own files are shared while their subfolders are per system (posix/, linux/).
 shared_tops=(
   src/platform
+  tools/upgrade
 )
 
 if ! command -v "$compiler" >/dev/null; then

@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build git python3
-  libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
-  qt6-base-dev libgl-dev fonts-wqy-microhei
+  libgtest-dev libgmock-dev libbenchmark-dev libboost-dev nlohmann-json3-dev
+  qt6-base-dev qt6-translations-l10n libgl-dev fonts-wqy-microhei
   xvfb xauth
   clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix

@@ -121,6 +121,7 @@ const char* WorkerMessageName(uint32_t message) {
         case WM_DL_CONNECTED: return "WM_DL_CONNECTED";
         case WM_DL_LINK_ERROR: return "WM_DL_LINK_ERROR";
         case WM_DL_DEVICE_ERROR: return "WM_DL_DEVICE_ERROR";
+        case WM_DL_PORT_HINT: return "WM_DL_PORT_HINT";
         default: return "WM_?";
     }
 }

@@ -5,6 +5,7 @@
 
 std::atomic<int32_t> g_nUpgradeState{kUpgradeAccepted};
 std::atomic<DownloadJob*> g_pJob{nullptr};
+std::atomic<bool> g_bDownloading{false};
 char g_szVersion[kVersionBufferSize] = {};
 SharedText g_strPresetImage;
 
@@ -47,6 +48,7 @@ bool SharedText::Empty() const {
 void ResetSharedState() {
     g_nUpgradeState.store(kUpgradeAccepted);
     Retire(g_pJob.exchange(nullptr));
+    g_bDownloading.store(false);
     std::memset(g_szVersion, 0, sizeof g_szVersion);
     g_strPresetImage.Set("");
 }

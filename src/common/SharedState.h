@@ -24,6 +24,10 @@ extern std::atomic<DownloadJob*> g_pJob;
 // Stores `job` in g_pJob; the job it replaces stays allocated (and reachable) for the run.
 void PublishJob(DownloadJob* job);
 
+// True while the card is being written: from the transfer's first data datagram to the card's
+// answer to the final datagram. The window keeps a stray key from ending the process then.
+extern std::atomic<bool> g_bDownloading;
+
 // The card's hardware version text, NUL-terminated. Written and read on the detection thread;
 // emptied by the window's initialisation before that thread starts.
 inline constexpr size_t kVersionBufferSize = 32;

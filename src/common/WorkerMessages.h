@@ -11,6 +11,8 @@ inline constexpr uint32_t WM_DL_OPEN_FAILED = kWmUser + 501;   // wParam slot
 inline constexpr uint32_t WM_DL_CONNECTED = kWmUser + 502;     // wParam slot
 inline constexpr uint32_t WM_DL_LINK_ERROR = kWmUser + 503;    // wParam slot
 inline constexpr uint32_t WM_DL_DEVICE_ERROR = kWmUser + 506;  // wParam reply code, lParam slot
+// Not a worker's: the serial backend has a hint for the user waiting (ui/OpenHintBox.h).
+inline constexpr uint32_t WM_DL_PORT_HINT = kWmUser + 507;
 
 // The message's name for the trace output ("WM_DL_PROGRESS"), or its number.
 const char* WorkerMessageName(uint32_t message);

@@ -146,6 +146,8 @@ void RunDetectionPass() {
     char line2[AT_LINE_SIZE];
     if (ReadVersionReply(*port, line1, line2) == PassStep::NextPass) {
         DropPort(port);
+        // The label still says the version is being read: the card is being looked for again.
+        SetMainWindowText(IDC_MAIN_LABEL, kTextDetecting);
         platform::Sleep(kInvalidHandlePauseMs);
         return;
     }

@@ -6,6 +6,7 @@
 #include "common/SharedState.h"
 #include "control/CardDetection.h"
 #include "control/DownloadWorker.h"
+#include "control/RunHeader.h"
 #include "link/Slots.h"
 #include "link/WorkerThread.h"
 #include "platform/Platform.h"
@@ -48,5 +49,6 @@ uint32_t SupervisorThread(void* /*unused*/) {
 }
 
 void StartSupervisor() {
+    TraceRunHeader();  // a front end that has not written it yet
     std::thread(SupervisorThread, nullptr).detach();
 }

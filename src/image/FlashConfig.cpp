@@ -111,6 +111,33 @@ class ConfigFileReader {
     std::FILE* m_file;
 };
 
+// One line with every value a configuration file can set, as it now stands: an empty or wrong
+// file shows in the trace.
+void TraceSettingsInForce(const std::string& path) {
+    const SegmentAddresses addresses = SegmentAddressTable.Snapshot();
+    std::string line = "configuration in force from " + path + ":";
+    for (const ConfigKey& key : kConfigKeys) {
+        uint32_t value = 0;
+        switch (key.target) {
+            case ConfigTarget::LoadAddr:
+                value = addresses[key.entry].dwLoadAddr;
+                break;
+            case ConfigTarget::RunAddr:
+                value = addresses[key.entry].dwRunAddr;
+                break;
+            case ConfigTarget::PayloadSize:
+                value = g_nPayloadSize.load();
+                break;
+            case ConfigTarget::Nothing:
+                continue;
+        }
+        char item[64];
+        std::snprintf(item, sizeof item, " %s=0x%08X", key.name, unsigned(value));
+        line += item;
+    }
+    platform::Trace(line);
+}
+
 }  // namespace
 
 void GetDataFilePath(std::string& path, int kind) {
@@ -152,6 +179,7 @@ int CFlashConfig::LoadForVersion(const char* reply, char* version) {
         platform::Trace("cannot read " + path + ": " + std::strerror(errno));
         return 0;
     }
+    TraceSettingsInForce(path);
     return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "link/FramesAhead.h"
 #include "link/Slots.h"
 #include "link/TransferSettings.h"
+#include "link/WorkerThread.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -37,7 +38,6 @@ constexpr char kErrorCaption[] = "ERROR";
 constexpr char kUnrecognisedReplyText[] =
     "向omap下载了一个数据包后，\r\n收到了omap的未认知上行应答消息！";
 constexpr char kDownloadErrorCaption[] = "下载错误";
-constexpr char kCompletedText[] = "固件升级完成.\r\n请重新插拔数据卡!";
 constexpr char kFinalErrorText[] = "下载有错误，请重新运行下载程序";
 
 using platform::ReadResult;
@@ -145,7 +145,11 @@ int Transfer::Run(const std::string& imagePath) {
     platform::Sleep(kSettlePauseMs);
 
     Prepare(imagePath);
-    if (!SendSegments()) return 0;
+    g_bDownloading.store(true);
+    if (!SendSegments()) {
+        g_bDownloading.store(false);
+        return 0;
+    }
     return Finish();
 }
 
@@ -273,6 +277,11 @@ SendOutcome Transfer::SendDatagram(const uint8_t* frame, int32_t frameLength, Fr
     for (int t = 0; t < kSendAttempts; ++t) {
         SetStatusTrace("dl:WriteFile", 0, t);
         if (m_port->Write(frame, size_t(frameLength)) == WriteResult::InvalidHandle) {
+            // The card was pulled out, as a read that delivers nothing; a worker being reset is
+            // ending with the process and says nothing.
+            if (!WorkerThread::CurrentStopRequested()) {
+                PostWorkerMessage(m_window, WM_DL_LINK_ERROR, m_slot, 0);
+            }
             return SendOutcome::Ended;
         }
         frames.Written();
@@ -330,6 +339,7 @@ int Transfer::Finish() {
     m_port->StartRead(m_reply, card::kReplySize, platform::ScaledMs(kReplyReadTimeoutMs));
     SetStatusText("222");
     m_port->WaitRead();
+    g_bDownloading.store(false);  // the card has answered, whatever it said
     SetStatusText("333");
 
     const uint8_t code = m_reply[card::kReplyCodeIndex];

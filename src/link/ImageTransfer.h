@@ -11,6 +11,9 @@ class WindowPort;
 // answers. A read that delivers nothing within it counts as the card not answering.
 inline constexpr uint32_t kReplyReadTimeoutMs = 10000;
 
+// What the completed upgrade says in its last box, before the process ends.
+inline constexpr char kCompletedText[] = "固件升级完成.\r\n请重新插拔数据卡!";
+
 // Streams the image to the card on an open download port: handshake, every present segment
 // in datagrams of g_nPayloadSize bytes, the final datagram. Returns 0 when the transfer ended
 // without success; a completed download ends the process with exit code 0.

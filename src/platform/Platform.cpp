@@ -18,6 +18,10 @@ namespace {
 std::atomic<double> g_timeScale{1.0};
 std::mutex g_traceMutex;
 std::mutex g_dataDirMutex;
+std::mutex g_hookMutex;
+TraceSink g_traceSink;  // under g_hookMutex
+ExitHook g_exitHook;    // under g_hookMutex
+std::atomic<bool> g_exiting{false};
 std::string g_dataDir;  // empty: the program's folder
 
 thread_local uint64_t t_sleptMicroseconds = 0;  // this thread's time in Sleep
@@ -55,7 +59,27 @@ uint32_t ScaledMs(uint32_t ms) {
 void SetTimeScale(double factor) { g_timeScale.store(factor); }
 double TimeScale() { return g_timeScale.load(); }
 
+TraceSink SetTraceSink(TraceSink sink) {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    std::swap(g_traceSink, sink);
+    return sink;
+}
+
+void SetExitHook(ExitHook hook) {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_exitHook = std::move(hook);
+}
+
 void Trace(const std::string& line) {
+    TraceSink sink;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        sink = g_traceSink;
+    }
+    if (sink) {
+        sink(EscapeForTrace(line));
+        return;
+    }
     const auto now = std::chrono::system_clock::now();
     const std::tm local = os::LocalTime(std::chrono::system_clock::to_time_t(now));
     const int ms = int(
@@ -69,7 +93,16 @@ void Trace(const std::string& line) {
 }
 
 void ExitProcess(int code) {
+    if (g_exiting.exchange(true)) {
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));  // the first one ends it
+    }
     Trace("process exit, code " + std::to_string(code));
+    ExitHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        hook = g_exitHook;
+    }
+    if (hook) hook(code);
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);

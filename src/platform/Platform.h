@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -30,9 +31,21 @@ std::string EscapeForTrace(const std::string& text);
 // One line on the debugger's trace output (stderr on Linux), with a timestamp.
 void Trace(const std::string& line);
 
+// Where trace lines go instead of stderr, for a front end that shows them its own way: each
+// line as EscapeForTrace leaves it, without the time stamp. Empty: stderr. The sink must not
+// trace itself. Returns the sink it replaces.
+using TraceSink = std::function<void(const std::string& line)>;
+TraceSink SetTraceSink(TraceSink sink);
+
 // Flushes the output and ends the process at once, without running static destructors
-// under live threads.
+// under live threads. The first call's code stands: a thread that calls it while another
+// is ending the process waits for the end.
 [[noreturn]] void ExitProcess(int code);
+
+// Runs once, in the first ExitProcess, before the output is flushed: a front end's last word
+// on how the process ends. It must not call ExitProcess.
+using ExitHook = std::function<void(int code)>;
+void SetExitHook(ExitHook hook);
 
 // Full path of the running executable, and its folder without a trailing separator.
 std::string ProgramPath();

@@ -12,6 +12,9 @@ namespace {
 std::mutex g_hintMutex;
 std::set<std::pair<std::string, std::string>> g_hintsShown;
 
+std::mutex g_hookMutex;
+OpenHintHook g_hook;
+
 // True the first time a (port, reason) pair is seen.
 bool FirstTime(const std::string& port, const std::string& reason) {
     std::lock_guard<std::mutex> lock(g_hintMutex);
@@ -20,9 +23,25 @@ bool FirstTime(const std::string& port, const std::string& reason) {
 
 }  // namespace
 
-void TraceOpenHintOnce(const std::string& port, const std::string& reason,
+bool TraceOpenHintOnce(const std::string& port, const std::string& reason,
                        const std::function<std::string()>& makeText) {
-    if (FirstTime(port, reason)) Trace(makeText());
+    if (!FirstTime(port, reason)) return false;
+    Trace(makeText());
+    return true;
+}
+
+void SetOpenHintHook(OpenHintHook hook) {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_hook = std::move(hook);
+}
+
+void ReportOpenHint(const OpenHint& hint) {
+    OpenHintHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        hook = g_hook;
+    }
+    if (hook) hook(hint);
 }
 
 void ForgetOpenHints() {

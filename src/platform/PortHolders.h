@@ -11,4 +11,12 @@ namespace platform {
 // hint.
 std::string DescribePortHolders(const std::string& devicePath);
 
+// The holders for a person: "ModemManager (pid 812), minicom (pid 4242)", empty when the
+// system does not say; and whether ModemManager is one of them. Slow like the above.
+struct PortHolderNames {
+    std::string names;
+    bool modemManager = false;
+};
+PortHolderNames NamePortHolders(const std::string& devicePath);
+
 }  // namespace platform

@@ -1,10 +1,10 @@
 // The program's entry: the one application object on the Qt front end, then the Qt
 // application that runs it.
 
-#include <QApplication>
-
+#include "control/RunHeader.h"
 #include "control/Supervisor.h"
 #include "qt/QtMainWindow.h"
+#include "qt/QtStart.h"
 #include "ui/DownLoad_Varro.h"
 
 QtFrontEnd theFrontEnd;
@@ -14,6 +14,7 @@ CDownLoad_VarroApp theApp(theFrontEnd, StartSupervisor);
 int main(int, char* argv[]) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
+    const auto application = StartQtApplication(qtArgc, qtArgv);
+    TraceRunHeader();
     theApp.Run();
 }

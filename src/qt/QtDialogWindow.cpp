@@ -1,11 +1,13 @@
 #include "qt/QtDialogWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -201,6 +203,16 @@ void QtDialogWindow::contextMenuEvent(QContextMenuEvent* event) {
     if (m_systemMenu != nullptr) m_systemMenu->exec(event->globalPos());
 }
 
+void QtDialogWindow::closeEvent(QCloseEvent* event) {
+    if (!isVisible()) {
+        event->accept();
+        return;
+    }
+    const QPointer<QtDialogWindow> alive(this);
+    m_dialog.OnClose();
+    if (alive && isVisible()) event->ignore();
+}
+
 void QtDialogWindow::ShowStandardBox(const std::string& text) {
     QtDialogWindow::ShowCaptionedBox(text, platform::ApplicationName(), MessageIcon::Warning);
 }
@@ -210,6 +222,14 @@ void QtDialogWindow::ShowCaptionedBox(const std::string& text, const std::string
     QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), ToDisplayText(text),
                     QMessageBox::Ok, this);
     box.exec();
+}
+
+bool QtDialogWindow::AskQuestion(const std::string& text) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(platform::ApplicationName()),
+                    ToDisplayText(text), QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<std::string> QtDialogWindow::ChooseFileToOpen() {

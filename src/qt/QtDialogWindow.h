@@ -60,6 +60,7 @@ class QtDialogWindow : public QDialog, public ui::DialogView {
     void ShowStandardBox(const std::string& text) override;
     void ShowCaptionedBox(const std::string& text, const std::string& caption,
                           MessageIcon icon) override;
+    bool AskQuestion(const std::string& text) override;
     std::optional<std::string> ChooseFileToOpen() override;
     int RunVersionDialog(CVersionDlg& dialog) override;
     int RunAboutDialog(CAboutDlg& dialog) override;
@@ -74,6 +75,8 @@ class QtDialogWindow : public QDialog, public ui::DialogView {
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The close box is the logic's: the window closes only if the logic ends the run.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     ui::Dialog& m_dialog;

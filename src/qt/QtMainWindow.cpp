@@ -90,6 +90,13 @@ void QtMainWindow::ShowCaptionedBox(const std::string& text, const std::string& 
     QtDialogWindow::ShowCaptionedBox(text, caption, icon);
 }
 
+bool QtMainWindow::AskQuestion(const std::string& text) {
+    ShowStep(ToDisplayText(text));
+    if (!m_autoAnswers.enabled) return QtDialogWindow::AskQuestion(text);
+    platform::Trace("automatic answer Yes to the question: " + text);
+    return true;
+}
+
 int QtMainWindow::RunVersionDialog(CVersionDlg& dialog) {
     ShowStep(ToDisplayText(dialog.m_strDate));
     if (!m_autoAnswers.enabled) return QtDialogWindow::RunVersionDialog(dialog);

@@ -14,7 +14,8 @@ class CDownLoad_VarroDlg;
 class QtWindowPort;
 
 // For runs without a person at the screen (the demo, whole-program tests): each box goes to
-// the trace output and is answered OK without being shown; the date question gets `dateAnswer`.
+// the trace output and is answered OK without being shown; the date question gets `dateAnswer`,
+// a question Yes (the close that asked it was meant).
 struct AutoAnswers {
     bool enabled = false;
     bool dateAnswer = true;  // true: OK
@@ -42,6 +43,7 @@ class QtMainWindow : public QtDialogWindow {
     void ShowStandardBox(const std::string& text) override;
     void ShowCaptionedBox(const std::string& text, const std::string& caption,
                           MessageIcon icon) override;
+    bool AskQuestion(const std::string& text) override;
     int RunVersionDialog(CVersionDlg& dialog) override;
 
   signals:

@@ -49,6 +49,10 @@ void Dialog::OnCancel() {
     EndDialog(kIdCancel);
 }
 
+void Dialog::OnClose() {
+    OnCancel();
+}
+
 void Dialog::DoDataExchange(bool /*saveAndValidate*/) {}
 
 void Dialog::EndDialog(int result) {

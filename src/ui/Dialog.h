@@ -36,8 +36,10 @@ class Dialog {
     virtual bool OnSysCommand(int id, intptr_t param);
     // OK and Enter: the controls go to the members, then the run ends with kIdOk.
     virtual void OnOK();
-    // Cancel, Escape and the close box: the run ends with kIdCancel.
+    // Cancel and Escape: the run ends with kIdCancel.
     virtual void OnCancel();
+    // The close box (and whatever else asks the window to close): as Cancel.
+    virtual void OnClose();
 
     // Whether the current run has ended, and with what.
     bool HasEnded() const { return m_ended; }

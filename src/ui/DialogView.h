@@ -86,6 +86,9 @@ class DialogView {
     virtual void ShowStandardBox(const std::string& text) = 0;
     virtual void ShowCaptionedBox(const std::string& text, const std::string& caption,
                                   MessageIcon icon) = 0;
+    // A question: the application name as caption, the question icon, Yes and No (No the
+    // default). True for Yes.
+    virtual bool AskQuestion(const std::string& text) = 0;
     // The open-file dialog: the chosen file's full path, or nothing when it was cancelled.
     virtual std::optional<std::string> ChooseFileToOpen() = 0;
     // Runs the date question (template 129) or the about box (template 100) over this window;

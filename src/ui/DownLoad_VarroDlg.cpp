@@ -24,10 +24,25 @@ constexpr int kSysCommandMask = 0xFFF0;  // the low four bits of a system comman
 
 // The layout that initialisation gives the window, in pixels of the client area.
 constexpr ui::Rect kBarRect{68, 180, 400, 30};
-constexpr ui::Rect kMainLabelRect{80, 150, 300, 25};
+// The main label reaches down to the bar: 25 pixels, as first laid out, cut the second line of
+// the warning during the download in half.
+constexpr ui::Rect kMainLabelRect{80, 150, 300, kBarRect.y - 150};
 constexpr ui::Rect kBurnButtonRect{300, 60, 80, 25};
 constexpr ui::Rect kPathLabelRect{50, 100, 400, 25};
 constexpr ui::Rect kToolVersionRect{300, 240, 400, 25};
+
+// What the main label says once a failure has been shown and the window stays open: that the
+// upgrade failed, and what to do next.
+constexpr char kTextImageRejected[] =
+    "升级失败，升级文件有误\r\n请换用完好的升级文件后重新运行本工具";
+constexpr char kTextOpenFailed[] =
+    "升级失败，无法打开下载端口\r\n请重新插拔数据卡后重新运行本工具";
+constexpr char kTextLinkFailed[] = "升级失败，数据卡无应答\r\n请重新插拔数据卡后重新运行本工具";
+constexpr char kTextCardRefused[] =
+    "升级失败，数据卡报告下载错误\r\n请重新插拔数据卡后重新运行本工具";
+
+constexpr char kTextCloseWhileDownloading[] =
+    "数据卡正在升级，现在关闭本工具可能导致数据卡无法再使用。\r\n确定要关闭吗？";
 
 std::string ToolVersionText() {
     return std::string("工具版本号：") + TOOL_VERSION + "_" + TOOL_DATE;
@@ -65,6 +80,9 @@ bool CDownLoad_VarroDlg::OnInitDialog() {
     g_szVersion[0] = '\0';
     ClearSlotTables();
     LayOutForUpgrade();
+    // A card port that the search finds but cannot open is told to the user, once per port
+    // and reason.
+    m_openHints.Start(View()->Handle());
     // Last: from here on the workers drive the window.
     if (m_startSupervisor) m_startSupervisor();
     // The focus goes to the first control that takes one; none of the shown ones does.
@@ -92,6 +110,7 @@ void CDownLoad_VarroDlg::DoDataExchange(bool saveAndValidate) {
 }
 
 void CDownLoad_VarroDlg::OnDetach() {
+    m_openHints.Stop();
     m_barAll.Attach(nullptr);
     for (CTextProgressCtrl& bar : m_barSlot) bar.Attach(nullptr);
     m_bBarsBound = false;
@@ -179,6 +198,32 @@ void CDownLoad_VarroDlg::OnCommand(int id) {
     ui::Dialog::OnCommand(id);
 }
 
+void CDownLoad_VarroDlg::OnOK() {
+    if (g_bDownloading.load()) {
+        platform::Trace("Enter (OK) ignored while the card is being written");
+        return;
+    }
+    ui::Dialog::OnOK();
+}
+
+void CDownLoad_VarroDlg::OnCancel() {
+    if (g_bDownloading.load()) {
+        platform::Trace("Escape (Cancel) ignored while the card is being written");
+        return;
+    }
+    ui::Dialog::OnCancel();
+}
+
+void CDownLoad_VarroDlg::OnClose() {
+    if (g_bDownloading.load()) {
+        const bool close = View()->AskQuestion(kTextCloseWhileDownloading);
+        platform::Trace(std::string("close while the card is being written: ") +
+                        (close ? "yes, closing" : "no, the upgrade goes on"));
+        if (!close) return;
+    }
+    ui::Dialog::OnCancel();
+}
+
 bool CDownLoad_VarroDlg::OnSysCommand(int id, intptr_t /*param*/) {
     if ((id & kSysCommandMask) != ID_SYSCMD_ABOUT) return false;
     CAboutDlg about;
@@ -197,6 +242,7 @@ void CDownLoad_VarroDlg::OnBurnFile() {
     UpdateData(false);
     SetOwnItemText(IDC_PATH_LABEL, m_strPath);
     if (m_strPath.empty()) {
+        SetOwnItemText(IDC_MAIN_LABEL, kTextImageRejected);
         CaptionedMessageBox("没有指定下载文件", "error", MessageIcon::Warning);
         return;
     }
@@ -230,6 +276,7 @@ bool CDownLoad_VarroDlg::VerifyJobImage(const std::string& imagePath) {
     const std::string path = imagePath;  // the check gets a copy
     if (VerifyImageFile(path) == 0) {
         SetStatusText("文件验证失败");
+        SetOwnItemText(IDC_MAIN_LABEL, kTextImageRejected);  // the check has shown its box
         return false;
     }
     SetStatusText("文件验证通过。");
@@ -254,6 +301,9 @@ void CDownLoad_VarroDlg::WindowProc(uint32_t message, intptr_t wParam, intptr_t 
         case WM_DL_DEVICE_ERROR:
             OnDeviceError(wParam, lParam);
             break;
+        case WM_DL_PORT_HINT:
+            OnPortHints();
+            break;
         default:
             break;
     }
@@ -266,10 +316,12 @@ void CDownLoad_VarroDlg::OnProgress(intptr_t percent, intptr_t slot) {
 }
 
 // The three failure handlers show their box only once the slot's worker has ended: a worker
-// makes no call that needs this thread after posting, so the wait ends.
+// makes no call that needs this thread after posting, so the wait ends. The main label says
+// the upgrade failed before the box comes, so that both agree while the box is up.
 void CDownLoad_VarroDlg::OnOpenFailed(intptr_t slot) {
     WaitForSlotWorker(slot);
     SetStatusText("打开串口失败。");
+    SetOwnItemText(IDC_MAIN_LABEL, kTextOpenFailed);
     CaptionedMessageBox("failed: open com - ", platform::ApplicationName(), MessageIcon::None);
     View()->EnableItem(IDC_BURN_FILE, true);
 }
@@ -277,6 +329,7 @@ void CDownLoad_VarroDlg::OnOpenFailed(intptr_t slot) {
 void CDownLoad_VarroDlg::OnLinkError(intptr_t slot) {
     WaitForSlotWorker(slot);
     SetStatusText("串口读自行超时或有误。");
+    SetOwnItemText(IDC_MAIN_LABEL, kTextLinkFailed);
     CaptionedMessageBox("串口读自行超时或有误", "ERROR", MessageIcon::Stop);
 }
 
@@ -285,5 +338,13 @@ void CDownLoad_VarroDlg::OnDeviceError(intptr_t replyCode, intptr_t slot) {
     std::snprintf(status, sizeof status, "error：%x", static_cast<unsigned>(replyCode));
     SetStatusText(status);
     WaitForSlotWorker(slot);
+    SetOwnItemText(IDC_MAIN_LABEL, kTextCardRefused);
     CaptionedMessageBox("下载有错误，请重新运行下载程序。", "ERROR", MessageIcon::Stop);
+}
+
+// The search goes on while the box is up: the thread whose open failed did not wait for it.
+void CDownLoad_VarroDlg::OnPortHints() {
+    for (const platform::OpenHint& hint : m_openHints.Take()) {
+        StandardMessageBox(OpenHintText(hint));
+    }
 }

@@ -9,15 +9,15 @@
 #include <functional>
 #include <string>
 
+#include "common/ToolVersion.h"
 #include "common/WindowPort.h"
 #include "ui/Dialog.h"
+#include "ui/OpenHintBox.h"
 #include "ui/TextProgressCtrl.h"
 
 // Set by the first accepted validation; never cleared while the program runs.
 extern bool g_bImageVerified;
 
-inline constexpr char TOOL_VERSION[] = "1.01.03";
-inline constexpr char TOOL_DATE[] = "20090324";
 inline constexpr int ID_SYSCMD_ABOUT = 0x10;
 inline constexpr char kMainWindowTitle[] = "KR9300E升级工具--Tessil(原Korvan)";
 inline constexpr int kOuterWidth = 550, kOuterHeight = 300;
@@ -37,11 +37,17 @@ class CDownLoad_VarroDlg : public ui::Dialog {
     bool OnInitDialog() override;
     // Button 1000 is the burn-file command; OK and Cancel end the window.
     void OnCommand(int id) override;
+    // Enter, Escape and the close box end the window, except while the card is being written
+    // (g_bDownloading): Enter and Escape then do nothing, and the close box asks first.
+    void OnOK() override;
+    void OnCancel() override;
+    void OnClose() override;
     // ID_SYSCMD_ABOUT opens the about box; false for the front end's own commands.
     bool OnSysCommand(int id, intptr_t param) override;
     // The burn-file command of button 1000.
     void OnBurnFile();
-    // The five worker messages; the front end handles every other message itself.
+    // The five worker messages and WM_DL_PORT_HINT; the front end handles every other message
+    // itself.
     void WindowProc(uint32_t message, intptr_t wParam, intptr_t lParam);
 
     // What the window port runs for other threads, on the window's thread.
@@ -72,6 +78,7 @@ class CDownLoad_VarroDlg : public ui::Dialog {
     void OnOpenFailed(intptr_t slot);
     void OnLinkError(intptr_t slot);
     void OnDeviceError(intptr_t replyCode, intptr_t slot);
+    void OnPortHints();
 
     CTextProgressCtrl m_barAll;
     std::array<CTextProgressCtrl, kBarSlotCount> m_barSlot;
@@ -81,5 +88,6 @@ class CDownLoad_VarroDlg : public ui::Dialog {
     std::string m_strImage;
 
     std::function<void()> m_startSupervisor;
+    OpenHintRelay m_openHints;
     bool m_bBarsBound = false;
 };

@@ -141,6 +141,41 @@ TEST_F(FlashConfigTest, WholeFileSetsEveryKey) {
     EXPECT_EQ(TransferSettingsState::Current(), expected);
 }
 
+// After a load the trace names every value in force, so that an empty or wrong file shows.
+TEST_F(FlashConfigTest, LoadTracesTheValuesInForce) {
+    const struct {
+        const char* name;
+        std::string content;
+        std::string values;
+    } cases[] = {
+        {"empty file", "",
+         "ADDR_BEGIN_FILESYS=0x02C80000 ADDR_BEGIN_KERNEL=0x00460000 ADDR_BEGIN_PHYL1=0x002E0000 "
+         "ADDR_BEGIN_NEW1=0x03E80000 ADDR_BEGIN_NEW2=0x00100000 ADDR_RUNTIME_KERNEL=0x20700000 "
+         "ADDR_RUNTIME_PHYL1=0x20280000 SIZE_PAYLOAD_DATAGRAM=0x00020000\n"},
+        {"two settings",
+         "ADDR_BEGIN_KERNEL = 0x480000\r\nSIZE_PAYLOAD_DATAGRAM = 0x1000\r\n",
+         "ADDR_BEGIN_FILESYS=0x02C80000 ADDR_BEGIN_KERNEL=0x00480000 ADDR_BEGIN_PHYL1=0x002E0000 "
+         "ADDR_BEGIN_NEW1=0x03E80000 ADDR_BEGIN_NEW2=0x00100000 ADDR_RUNTIME_KERNEL=0x20700000 "
+         "ADDR_RUNTIME_PHYL1=0x20280000 SIZE_PAYLOAD_DATAGRAM=0x00001000\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetTransferSettings();
+        WriteConfig("sumsang.cfg", c.content);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Load(kSamsungReply), 1);
+        const std::string trace = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(trace.find("configuration in force from " + m_dir.File("sumsang.cfg") + ": " +
+                             c.values),
+                  std::string::npos)
+            << trace;
+    }
+    // A file that is not read puts nothing in force.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Load(kHynixReply), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("in force"), std::string::npos);
+}
+
 TEST_F(FlashConfigTest, FileSettingOnlyPayloadKeepsAddresses) {
     SegmentAddressTable.SetLoadAddr(1, 0x00123000);
     TransferSettingsState expected = TransferSettingsState::Current();

@@ -302,6 +302,36 @@ TEST_F(DetectionTest, PortThatCannotBeOpenedIsTriedAgainEveryPass) {
                 "child passed");
 }
 
+// The card goes away while its version is being read: the label says again that the card is
+// being looked for, and the card found again is read and switched.
+[[noreturn]] void RunCardLostDuringTheVersionQuery(const std::string& dataDir) {
+    rig::UpgradeRig rig(dataDir, CardConfig{});
+    bool unplugged = false;
+    rig.SetHook([&](const WindowEvent& event) {
+        if (event.kind != Kind::ControlText || event.text != kReadingVersion || unplugged) return;
+        unplugged = true;  // only the detection thread sets this label
+        rig.card.Unplug();
+    });
+    StartDetection();
+    rig::Require(rig::WaitForIdlePasses(rig.window, 1), "no pass after the card was lost");
+    rig::Require(LabelTexts(rig.window, IDC_MAIN_LABEL) ==
+                     std::vector<std::string>{kDetecting, kReadingVersion, kDetecting},
+                 "the label does not say the card is being looked for again");
+    rig::Require(rig.window.EventsOf(Kind::BurnPress).empty(), "pressed without a version");
+
+    rig.card.Plug(cardsim::CardMode::Normal);
+    rig::Require(CardSaw(rig.card, 1, 1), "the card was not switched once back");
+    rig::Require(HasInOrder(LabelTexts(rig.window, IDC_MAIN_LABEL),
+                            {kDetecting, kReadingVersion, kDetecting, kReadingVersion, kSwitching}),
+                 "main label texts out of order");
+    rig::EndChild(true, "read again after replugging");
+}
+
+TEST_F(DetectionTest, CardLostDuringTheVersionQueryIsLookedForAgain) {
+    EXPECT_EXIT(RunCardLostDuringTheVersionQuery(dir.Path()), ExitedWithCode(rig::kChildPassed),
+                "child passed");
+}
+
 // The card goes away while the window accepts the image: the switch command finds the port
 // gone, and the next pass that finds the card again switches it.
 [[noreturn]] void RunCardUnpluggedBeforeTheSwitch(const std::string& dataDir) {

@@ -102,10 +102,11 @@ void DemoScenario::RemoveFile(const std::string& name) const {
     std::remove(m_dir.File(name).c_str());
 }
 
-ChildResult DemoScenario::RunDemo(const std::vector<std::string>& extra) const {
+ChildResult DemoScenario::RunDemo(const std::vector<std::string>& extra,
+                                  const std::vector<std::string>& env) const {
     std::vector<std::string> options = {"--data-dir", DataDir()};
     options.insert(options.end(), extra.begin(), extra.end());
-    return RunDemoWith(options);
+    return RunDemoWith(options, kChildBoundMs, env);
 }
 
 bool DemoScenario::FlashHolds(const VersionFiles& files, std::string& why) const {
@@ -125,7 +126,8 @@ bool DemoScenario::FlashHolds(const VersionFiles& files, std::string& why) const
     return true;
 }
 
-ChildResult RunDemoWith(const std::vector<std::string>& options, uint32_t boundMs) {
+ChildResult RunDemoWith(const std::vector<std::string>& options, uint32_t boundMs,
+                        const std::vector<std::string>& env) {
     ChildRecipe recipe;
     recipe.args = {DLV_DEMO_PATH, "--time-scale", std::to_string(kTimeScale)};
     // Offscreen the demo saves grabs; they go into a folder that the test removes.
@@ -135,6 +137,7 @@ ChildResult RunDemoWith(const std::vector<std::string>& options, uint32_t boundM
     }
     recipe.args.insert(recipe.args.end(), options.begin(), options.end());
     recipe.env = {"QT_QPA_PLATFORM=offscreen"};
+    recipe.env.insert(recipe.env.end(), env.begin(), env.end());
     recipe.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
     recipe.boundMs = boundMs;
     return RunChild(recipe);

@@ -52,8 +52,10 @@ class DemoScenario {
     std::string FlashDumpPath() const { return m_dir.File("flash.bin"); }
     std::string GrabsDir() const { return m_dir.File("grabs"); }
 
-    // The demo on this folder with the test time scale, and `extra` options.
-    ChildResult RunDemo(const std::vector<std::string>& extra) const;
+    // The demo on this folder with the test time scale, and `extra` options; `env` is set on top
+    // of the offscreen platform ("NAME=value").
+    ChildResult RunDemo(const std::vector<std::string>& extra,
+                        const std::vector<std::string>& env = {}) const;
 
     // Whether the flash dump holds every segment of `files` at its load address.
     bool FlashHolds(const VersionFiles& files, std::string& why) const;
@@ -63,7 +65,8 @@ class DemoScenario {
 };
 
 // The demo as a child, offscreen, with these options and no others.
-ChildResult RunDemoWith(const std::vector<std::string>& options, uint32_t boundMs = kChildBoundMs);
+ChildResult RunDemoWith(const std::vector<std::string>& options, uint32_t boundMs = kChildBoundMs,
+                        const std::vector<std::string>& env = {});
 
 // How often `line` stands as a whole line in `output`.
 int CountLines(const std::string& output, const std::string& line);

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "DemoScenario.h"
@@ -36,6 +38,34 @@ TEST(RealProgram, WithoutACardKeepsSearchingEveryTwoSeconds) {
     EXPECT_THAT(result.output, testing::Not(HasSubstr("runtime error")));
 }
 
+// Without a display Qt would abort with its own text and exit code 134.
+TEST(RealProgram, WithoutADisplaySaysSoInOneLineAndExitsWithOne) {
+    const struct {
+        const char* name;
+        std::vector<std::string> env;
+    } cases[] = {
+        {"nothing set", {}},
+        {"display without a server", {"DISPLAY=:2147"}},
+        {"Qt told xcb", {"QT_QPA_PLATFORM=xcb"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildRecipe recipe;
+        recipe.args = {DLV_PROGRAM_PATH};
+        recipe.env = c.env;
+        recipe.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+        recipe.boundMs = e2e::kChildBoundMs;
+        const ChildResult result = RunChild(recipe);
+
+        ASSERT_TRUE(result.exited) << Describe(result);
+        EXPECT_EQ(result.exitCode, 1) << result.output;
+        EXPECT_THAT(result.output, testing::StartsWith("DownLoad_Varro: no display to show its "
+                                                       "window on"));
+        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1)
+            << result.output;
+    }
+}
+
 TEST(DemoCommandLine, RefusesWhatItDoesNotKnowAndSaysWhy) {
     const struct {
         std::vector<std::string> options;
@@ -46,6 +76,7 @@ TEST(DemoCommandLine, RefusesWhatItDoesNotKnowAndSaysWhy) {
         {{"--date-answer", "maybe"}, "bad value for --date-answer"},
         {{"--close-after-ms"}, "--close-after-ms wants a value"},
         {{"--remove-image-on-switch"}, "needs --data-dir"},
+        {{"--keys-after-datagram", "0"}, "bad value for --keys-after-datagram"},
     };
     for (const auto& c : cases) {
         const ChildResult result = e2e::RunDemoWith(c.options);

@@ -5,6 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,6 +126,62 @@ TEST(DemoGrabs, ShowEachStepOfTheUpgradeInOrder) {
     EXPECT_THAT(result.output, HasSubstr("demo: grabs of the window go to " + scenario.GrabsDir()));
 }
 
+// Rows of the grab's `area` (logical pixels) that hold ink, as runs: one per line of text.
+std::vector<int> InkBandHeights(const QImage& grab, const QRect& area) {
+    const double ratio = grab.devicePixelRatio();
+    const QRect pixels(int(area.x() * ratio), int(area.y() * ratio), int(area.width() * ratio),
+                       int(area.height() * ratio));
+    const QColor background = grab.pixelColor(pixels.right(), pixels.bottom());
+    std::vector<int> bands;
+    bool inBand = false;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        bool ink = false;
+        for (int x = pixels.left(); x <= pixels.right() && !ink; ++x) {
+            ink = std::abs(grab.pixelColor(x, y).lightness() - background.lightness()) > 40;
+        }
+        if (ink && !inBand) bands.push_back(0);
+        if (ink) ++bands.back();
+        inBand = ink;
+    }
+    return bands;
+}
+
+class DemoGrabsAtScale : public testing::TestWithParam<const char*> {};
+
+// During the download the main label's two lines show whole: the second as tall as the first.
+TEST_P(DemoGrabsAtScale, ShowBothLinesOfTheWarningWhole) {
+    e2e::DemoScenario scenario;
+    const ChildResult result = scenario.RunDemo({"--grabs", scenario.GrabsDir()},
+                                                {std::string("QT_SCALE_FACTOR=") + GetParam()});
+    ASSERT_TRUE(result.exited) << Describe(result);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    const std::string step = "  label: 升级进行中... 请勿插拔数据卡或进行断电，待机操作";
+    std::string name;
+    for (const std::string& line : GrabIndex(scenario.GrabsDir())) {
+        if (line.size() > step.size() && line.compare(line.size() - step.size(), step.size(), step) == 0) {
+            name = line.substr(0, line.find(' '));
+        }
+    }
+    ASSERT_FALSE(name.empty()) << "no grab of the download's label";
+    QImage grab(QString::fromStdString(scenario.GrabsDir() + "/" + name));
+    ASSERT_FALSE(grab.isNull());
+    grab.setDevicePixelRatio(std::atof(GetParam()));
+    const QRect mainLabel(80, 150, 300, 30);
+    const std::vector<int> bands = InkBandHeights(grab, mainLabel);
+    ASSERT_EQ(bands.size(), 2u) << name;
+    const double ratio = grab.devicePixelRatio();
+    EXPECT_GE(bands[0], 10 * ratio) << "the first line's glyphs are small";
+    EXPECT_GE(bands[1], bands[0] - std::ceil(ratio)) << "the second line is cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DemoGrabsAtScale, testing::Values("1", "1.5", "2"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = std::string("Scale") + info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
 TEST(RejectedImage, LeavesTheProgramRunningUntilTheWindowIsClosed) {
     e2e::DemoScenario scenario;
     scenario.WriteFile("datafile_s", e2e::ImageOf(e2e::SamsungFiles(), 2004));
@@ -136,6 +199,9 @@ TEST(RejectedImage, LeavesTheProgramRunningUntilTheWindowIsClosed) {
                                    "version information of file is not correct.\n",
                                    BoxTrace("file is error. please choose another file!"),
                                    "status: 文件验证失败\n",
+                                   LabelTrace(IDC_MAIN_LABEL,
+                                              "升级失败，升级文件有误\r\n"
+                                              "请换用完好的升级文件后重新运行本工具"),
                                    "demo: closing the window after 4000 ms, as a user would\n",
                                    "process exit, code 0\n",
                                }));
@@ -163,12 +229,49 @@ TEST(CardThatDoesNotSwitch, IsSwitchedAgainOnTheNextPass) {
     EXPECT_EQ(e2e::CountLines(result.output, kVerifiedStatus), 1) << result.output;
 }
 
+// Enter and Escape pressed while the card is being written do nothing: the upgrade completes.
+TEST(KeysDuringTheDownload, ChangeNothingAndTheUpgradeCompletes) {
+    const ChildResult result = e2e::RunDemoWith({"--keys-after-datagram", "5"});
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_THAT(result.output, rig::HasInOrder({
+                                   "demo: pressing Enter and Escape in the window after data "
+                                   "datagram 5",
+                                   "Enter (OK) ignored while the card is being written\n",
+                                   "Escape (Cancel) ignored while the card is being written\n",
+                                   "post WM_DL_PROGRESS(100, 0)",
+                                   BoxTrace(kCompleteText),
+                                   "process exit, code 0\n",
+                               }));
+    EXPECT_EQ(e2e::CountLines(result.output, "process exit, code 0"), 1) << result.output;
+}
+
+// The card pulled out in the middle of the download: the next datagram's write finds the port
+// gone, and the user is told.
+TEST(CardPulledOut, MidDownloadEndsWithTheLinkErrorBox) {
+    const ChildResult result = e2e::RunDemoWith(
+        {"--unplug-at", "after-datagram:5", "--close-after-step", "串口读自行超时或有误",
+         "--close-after-ms", "400"});
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_THAT(result.output, rig::HasInOrder({
+                                   "card: pulled out after answering data datagram 5",
+                                   "post WM_DL_LINK_ERROR(0, 0)",
+                                   LabelTrace(IDC_MAIN_LABEL,
+                                              "升级失败，数据卡无应答\r\n"
+                                              "请重新插拔数据卡后重新运行本工具"),
+                                   "message box [ERROR, stop]: 串口读自行超时或有误\n",
+                                   "process exit, code 0\n",
+                               }));
+    EXPECT_THAT(result.output, Not(HasSubstr("下载程序错误")));
+}
+
 TEST(DemoSampleFiles, UpgradeTheCardFromTheDemosOwnFolder) {
     const ChildResult result = e2e::RunDemoWith({});
     ASSERT_TRUE(result.exited) << Describe(result);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_THAT(result.output, rig::HasInOrder({
-                                   std::string("demo: data folder ") + DLV_DEMO_DIR + "\n",
+                                   std::string("data folder: ") + DLV_DEMO_DIR + "\n",
                                    LabelTrace(IDC_HW_VERSION, "硬件版本号: 2.00.00"),
                                    "post WM_DL_PROGRESS(100, 0)",
                                    BoxTrace(kCompleteText),

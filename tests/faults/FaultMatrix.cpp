@@ -39,6 +39,11 @@ constexpr char kReadingVersion[] = "正在读取硬件版本号";
 constexpr char kSwitching[] = "正在设置下载标记位及重启数据卡...";
 constexpr char kSearching[] = "正在查找下载端口（请确保已插入数据卡）...";
 constexpr char kUpgrading[] = "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作";
+// The main label after a failure that leaves the window open.
+constexpr char kImageRejected[] = "升级失败，升级文件有误\r\n请换用完好的升级文件后重新运行本工具";
+constexpr char kOpenFailed[] = "升级失败，无法打开下载端口\r\n请重新插拔数据卡后重新运行本工具";
+constexpr char kLinkFailed[] = "升级失败，数据卡无应答\r\n请重新插拔数据卡后重新运行本工具";
+constexpr char kCardRefused[] = "升级失败，数据卡报告下载错误\r\n请重新插拔数据卡后重新运行本工具";
 // The steps a close is counted from: the display text holds no CR.
 constexpr char kUpgradingStep[] = "升级进行中...";
 
@@ -159,7 +164,7 @@ std::vector<std::string> UpgradeFailed() {
 
 std::vector<std::string> LinkErrorShown() {
     return {Posted("WM_DL_LINK_ERROR(0, 0)"), Status(std::string(kLinkErrorText) + "。"),
-            Box("ERROR, stop", kLinkErrorText)};
+            Label(kLinkFailed), Box("ERROR, stop", kLinkErrorText)};
 }
 
 std::vector<std::string> DeviceErrorShown(int code, int send) {
@@ -167,7 +172,7 @@ std::vector<std::string> DeviceErrorShown(int code, int send) {
     std::snprintf(status, sizeof status, "error：%x", unsigned(code));
     return {Status("dl:check error1, 6, " + std::to_string(send)),
             Posted("WM_DL_DEVICE_ERROR(" + std::to_string(code) + ", 0)"), Status(status),
-            Box("ERROR, stop", kDeviceErrorText)};
+            Label(kCardRefused), Box("ERROR, stop", kDeviceErrorText)};
 }
 
 // The final reply judged as another code: the box names byte 1 as it then stands.
@@ -294,7 +299,8 @@ std::vector<FaultCase> VersionCases() {
          .exitCode = kKeepsRunning,
          .closeAfterStep = kReadingVersion,
          .texts = {"card: pulled out at the version query\n",
-                   VersionLine(1, "", " (the port went away)"), Status("找到串口2:")},
+                   VersionLine(1, "", " (the port went away)"), Label(kDetecting),
+                   Status("找到串口2:")},
          .absent = {StandardBox(kReadErrorText), "press burn-file button"},
          .note = "a port that goes away is looked for again, every two seconds"},
     };
@@ -311,7 +317,7 @@ FaultCase RejectedImage(std::string name, std::string fault,
             .exitCode = kKeepsRunning,
             .closeAfterStep = box,
             .texts = {"press burn-file button", std::move(trace), StandardBox(box),
-                      Status("文件验证失败")},
+                      Status("文件验证失败"), Label(kImageRejected)},
             .absent = {Label(kSwitching)},
             .note = "no job: detection and supervisor wait for one without end"};
 }
@@ -382,7 +388,7 @@ std::vector<FaultCase> ValidationCases() {
          .closeAfterStep = kFileErrorText,
          .texts = {"date question: 版本时间2004年3月24日\n", "date question cancelled\n",
                    "version information of file is not correct.\n", StandardBox(kFileErrorText),
-                   Status("文件验证失败")},
+                   Status("文件验证失败"), Label(kImageRejected)},
          .absent = {Label(kSwitching)}},
         {.name = "Image_OldDateAccepted",
          .phase = kValidation,
@@ -476,7 +482,8 @@ std::vector<FaultCase> PortSearchCases() {
                    "cannot open download port ttyACM0\n", Posted("WM_DL_OPEN_FAILED(0, 0)")},
                   UpgradeFailed()),
          // The window's box and the supervisor's come from two threads, in either order.
-         .alsoShown = {Box(std::string(kDemoName) + ", no icon", "failed: open com - ")},
+         .alsoShown = {Label(kOpenFailed),
+                       Box(std::string(kDemoName) + ", no icon", "failed: open com - ")},
          .absent = {Label(kUpgrading)}},
     };
 }
@@ -665,10 +672,11 @@ FaultCase DisconnectAfterAckAt(const Position& at) {
         return c;
     }
     c.exitCode = kKeepsRunning;
-    c.closeAfterStep = kUpgradingStep;
-    c.texts = {SentStatus(p), Status("dl:WriteFile, 0, 0"), "card: pulled out after "};
-    c.absent = {SentStatus(p + 1), "WM_DL_LINK_ERROR", "message box [", "process exit, code 1"};
-    c.note = "the next write finds the port gone: the transfer ends quietly, with no message";
+    c.closeAfterStep = kLinkErrorText;
+    c.texts = Join({SentStatus(p), Status("dl:WriteFile, 0, 0"), "card: pulled out after "},
+                   LinkErrorShown());
+    c.absent = {SentStatus(p + 1), "process exit, code 1"};
+    c.note = "the next write finds the port gone: a link error, as a read that brings nothing";
     return c;
 }
 

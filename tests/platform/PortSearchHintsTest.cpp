@@ -16,6 +16,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
 #include <filesystem>
 #include <thread>
 
@@ -146,6 +149,18 @@ class PortSearchHintsTest : public testing::Test {
     }
     void TearDown() override { ResetProcessState(); }
 
+    // The hints the window would hear of, from now on.
+    void RecordHints() {
+        platform::SetOpenHintHook([this](const platform::OpenHint& hint) {
+            std::lock_guard<std::mutex> lock(m_hintsMutex);
+            m_hints.push_back(hint);
+        });
+    }
+    std::vector<platform::OpenHint> Hints() {
+        std::lock_guard<std::mutex> lock(m_hintsMutex);
+        return m_hints;
+    }
+
     void LinkBothPorts() {
         sysfs.LinkDevice("ttyUSB0", atPort.SlavePath());
         sysfs.LinkDevice("ttyACM0", downloadPort.SlavePath());
@@ -157,6 +172,8 @@ class PortSearchHintsTest : public testing::Test {
     PtyPair atPort{PtyPair::Line::Raw, PtyPair::Slave::NotHeld};
     PtyPair downloadPort{PtyPair::Line::Raw, PtyPair::Slave::NotHeld};
     platform::LinuxPortSystem system{sysfs.Root(), sysfs.DevRoot()};
+    std::mutex m_hintsMutex;
+    std::vector<platform::OpenHint> m_hints;
 };
 
 TEST_F(PortSearchHintsTest, BusyPortNamesItsHolderOnceWhileBothWorkersSearch) {
@@ -164,6 +181,7 @@ TEST_F(PortSearchHintsTest, BusyPortNamesItsHolderOnceWhileBothWorkersSearch) {
     PortHolder holder({atPort.SlavePath(), downloadPort.SlavePath()}, "ModemManager");
     ASSERT_TRUE(holder.Ready());
 
+    RecordHints();
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunBothWorkers(), 0);
     const std::string traces = testing::internal::GetCapturedStderr();
@@ -173,15 +191,27 @@ TEST_F(PortSearchHintsTest, BusyPortNamesItsHolderOnceWhileBothWorkersSearch) {
                                     " ModemManager): install the udev rule to keep ModemManager "
                                     "away, or stop it with sudo systemctl stop ModemManager"));
     }
+    // The window hears of each port once, with its holder.
+    const std::vector<platform::OpenHint> hints = Hints();
+    ASSERT_EQ(hints.size(), 2u);
+    for (const platform::OpenHint& hint : hints) {
+        EXPECT_EQ(hint.problem, platform::OpenProblem::Busy);
+        EXPECT_EQ(hint.holders, "ModemManager (pid " + std::to_string(holder.Pid()) + ")");
+        EXPECT_TRUE(hint.heldByModemManager);
+    }
+    EXPECT_NE(hints[0].devicePath, hints[1].devicePath);
 }
 
 TEST_F(PortSearchHintsTest, AnotherReasonOnTheSamePortIsExplainedAgain) {
+    RecordHints();
     // Listed, but without a device node yet (udev has not made it).
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunBothWorkers(), 0);
     std::string traces = testing::internal::GetCapturedStderr();
     EXPECT_THAT(traces, HasOnce(DevicePath("ttyUSB0") + ": no such device"));
     EXPECT_THAT(traces, HasOnce(DevicePath("ttyACM0") + ": no such device"));
+    // A port that vanishes is no matter for the user: the window hears nothing.
+    EXPECT_TRUE(Hints().empty());
 
     LinkBothPorts();
     PortHolder holder({atPort.SlavePath(), downloadPort.SlavePath()}, "minicom");
@@ -192,11 +222,20 @@ TEST_F(PortSearchHintsTest, AnotherReasonOnTheSamePortIsExplainedAgain) {
     EXPECT_THAT(traces, HasOnce(DevicePath("ttyUSB0") + " is busy"));
     EXPECT_THAT(traces, HasOnce(DevicePath("ttyACM0") + " is busy"));
     EXPECT_THAT(traces, testing::Not(testing::HasSubstr("no such device")));
+    const std::vector<platform::OpenHint> hints = Hints();
+    ASSERT_EQ(hints.size(), 2u);
+    EXPECT_FALSE(hints[0].heldByModemManager);
+    EXPECT_EQ(hints[0].holders, "minicom (pid " + std::to_string(holder.Pid()) + ")");
 }
 
 // A user outside the dialout group: the child drops to nobody and searches on.
 [[noreturn]] void SearchAsNobodyAndExit() {
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(3);
+    platform::SetOpenHintHook([](const platform::OpenHint& hint) {
+        const bool busy = hint.problem == platform::OpenProblem::Busy;
+        std::fprintf(stderr, "hint: %s %s holders \"%s\"\n", busy ? "busy" : "no permission",
+                     hint.devicePath.c_str(), hint.holders.c_str());
+    });
     const int opened = RunBothWorkers();
     std::fflush(stderr);
     _exit(opened == 0 ? 0 : 2);
@@ -224,7 +263,8 @@ TEST_F(PortSearchHintsDeathTest, PermissionDeniedIsExplainedOncePerPort) {
         ": add your user to the dialout group (then log in again) or install the udev rule";
     EXPECT_EXIT(SearchAsNobodyAndExit(), testing::ExitedWithCode(0),
                 testing::AllOf(Holds("permission denied opening ", 2),
-                               HasOnce("/dev/ttyUSB0" + hint), HasOnce("/dev/ttyACM0" + hint)));
+                               HasOnce("/dev/ttyUSB0" + hint), HasOnce("/dev/ttyACM0" + hint),
+                               Holds("hint: no permission ", 2)));
 }
 
 TEST_F(PortSearchHintsDeathTest, HolderThatThisUserMayNotSeeIsExplainedOncePerPort) {
@@ -241,7 +281,8 @@ TEST_F(PortSearchHintsDeathTest, HolderThatThisUserMayNotSeeIsExplainedOncePerPo
         " names it; ModemManager takes such ports unless the udev rule is installed)";
     EXPECT_EXIT(SearchAsNobodyAndExit(), testing::ExitedWithCode(0),
                 testing::AllOf(Holds(hint, 2), HasOnce("/dev/ttyUSB0" + advice),
-                               HasOnce("/dev/ttyACM0" + advice)));
+                               HasOnce("/dev/ttyACM0" + advice), Holds("hint: busy ", 2),
+                               Holds("holders \"\"", 2)));
 }
 
 }  // namespace

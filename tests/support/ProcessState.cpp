@@ -4,6 +4,7 @@
 #include "common/SharedState.h"
 #include "link/Slots.h"
 #include "link/TransferSettings.h"
+#include "platform/PortHints.h"
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
 #include "ui/DownLoad_VarroDlg.h"
@@ -17,4 +18,5 @@ void ResetProcessState() {
     platform::SetPortSystem(nullptr);
     platform::SetDataDir("");
     platform::SetTimeScale(1.0);
+    platform::SetOpenHintHook(nullptr);
 }

@@ -320,6 +320,22 @@ void RecordingWindow::ShowCaptionedBox(const std::string& text, const std::strin
     Record(event);
 }
 
+bool RecordingWindow::AskQuestion(const std::string& text) {
+    bool yes = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_questionAnswers.empty()) {
+            yes = m_questionAnswers.front();
+            m_questionAnswers.pop_front();
+        }
+    }
+    WindowEvent event = MakeEvent(Kind::Question);
+    event.text = text;
+    event.on = yes;
+    Record(event);
+    return yes;
+}
+
 std::optional<std::string> RecordingWindow::ChooseFileToOpen() {
     std::optional<std::string> choice;
     {
@@ -376,6 +392,11 @@ void RecordingWindow::EndDialog(int result) {
 void RecordingWindow::QueueDateAnswer(bool goOn) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_dateAnswers.push_back(goOn);
+}
+
+void RecordingWindow::QueueQuestionAnswer(bool yes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_questionAnswers.push_back(yes);
 }
 
 void RecordingWindow::QueueFileChoice(std::optional<std::string> path) {

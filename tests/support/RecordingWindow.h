@@ -43,15 +43,16 @@ struct WindowEvent {
         FileChooser,
         AboutBox,
         EndDialog,
+        Question,
     };
     Kind kind = Kind::ControlText;
     int controlId = 0;    // ControlText and the control operations
-    std::string text;     // ControlText, boxes, DateQuestion, Title, AboutEntry
+    std::string text;     // ControlText, boxes, DateQuestion, Title, AboutEntry, Question
     std::string caption;  // CaptionedBox; DateQuestion: the dialog's title
     MessageIcon icon = MessageIcon::None;
     uint32_t message = 0;  // WorkerMessage
     intptr_t wParam = 0, lParam = 0;
-    bool on = false;                 // Show, Enable
+    bool on = false;                 // Show, Enable; Question: the answer, true for Yes
     ui::Rect rect;                   // Move; OuterSize (width and height)
     int value = 0;                   // ListSelect, AboutEntry's command, EndDialog's result
     std::vector<std::string> items;  // ListFill
@@ -126,6 +127,7 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     void ShowStandardBox(const std::string& text) override;
     void ShowCaptionedBox(const std::string& text, const std::string& caption,
                           MessageIcon icon) override;
+    bool AskQuestion(const std::string& text) override;
     int RunVersionDialog(CVersionDlg& dialog) override;
     int RunAboutDialog(CAboutDlg& dialog) override;
     void EndDialog(int result) override;
@@ -137,6 +139,8 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     void QueueDateAnswer(bool goOn);
     // Answers for the coming open-file dialogs, in order; cancelled once the queue is empty.
     void QueueFileChoice(std::optional<std::string> path);
+    // Answers for the coming questions, in order (true: Yes); No once the queue is empty.
+    void QueueQuestionAnswer(bool yes);
     // Called on the calling thread after each event has been recorded (outside the lock).
     void SetOnEvent(std::function<void(const WindowEvent&)> hook);
     // Forgets the events so far; the state stays.
@@ -185,6 +189,7 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     std::vector<WindowEvent> m_events;
     std::deque<bool> m_dateAnswers;
     std::deque<std::optional<std::string>> m_fileChoices;
+    std::deque<bool> m_questionAnswers;
     std::function<void(const WindowEvent&)> m_onEvent;
     bool m_alive = true;
     WindowPort* m_forward = nullptr;

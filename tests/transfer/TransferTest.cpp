@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <optional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "link/ImageTransfer.h"
 #include "link/Slots.h"
 #include "link/TransferSettings.h"
+#include "link/WorkerThread.h"
 #include "transfer/CardFixture.h"
 #include "transfer/SpyPort.h"
 
@@ -212,21 +216,123 @@ TEST_F(TransferTest, CardUnpluggedDuringHandshakeFailsTheUpgrade) {
     EXPECT_EQ(g_nUpgradeState.load(), kUpgradeFailed);
 }
 
-TEST_F(TransferTest, PortClosedBeforeDataWriteEndsQuietly) {
+// The card is being written from the first data datagram to the final reply: the flag that
+// keeps a stray key from ending the process says so, and no longer.
+struct DownloadingCase {
+    const char* name;
+    std::optional<Reply> secondReply;
+    std::vector<std::string> flaggedAt;  // the status texts shown while the flag was set
+};
+
+void PrintTo(const DownloadingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DownloadingFlagTest : public TransferTest,
+                            public ::testing::WithParamInterface<DownloadingCase> {};
+
+TEST_P(DownloadingFlagTest, SpansTheDataDatagramsUpToTheEnd) {
+    const DownloadingCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartFailingCard([&](cardsim::CardConfig& config) {
+        if (c.secondReply) config.replies.Set(2, *c.secondReply);
+    }));
+    g_nPayloadSize.store(0x100);
+    imagetool::ImageRecipe recipe;
+    recipe.segments = {Segment(1, Pattern(0x200, 3))};
+    const std::string image = WriteImage(recipe);
+    std::vector<std::string> flaggedAt;
+    m_window.SetOnEvent([&](const WindowEvent& event) {
+        const bool watched = event.text == "dl:WriteFile begin" || event.text == "111" ||
+                             event.text == "222" || event.text == "333" ||
+                             event.text == "ReadFile over";
+        if (event.controlId == IDC_STATUS_LINE && watched && g_bDownloading.load()) {
+            flaggedAt.push_back(event.text);
+        }
+    });
+
+    EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
+    EXPECT_EQ(flaggedAt, c.flaggedAt);
+    EXPECT_FALSE(g_bDownloading.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, DownloadingFlagTest,
+    ::testing::Values(DownloadingCase{"FinalReply",
+                                      std::nullopt,
+                                      {"dl:WriteFile begin", "dl:WriteFile begin", "111", "222"}},
+                      DownloadingCase{"LinkError",
+                                      Reply::Silent(),
+                                      {"dl:WriteFile begin", "dl:WriteFile begin"}}),
+    [](const ::testing::TestParamInfo<DownloadingCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// A data write that finds the port gone: a card pulled out is a link error, as a reply read
+// that delivers nothing; a worker that the supervisor resets says nothing, since the process
+// ends with it.
+struct GonePortCase {
+    const char* name;
+    bool byReset;  // else the card is pulled out
+    std::vector<Posted> messages;
+};
+
+void PrintTo(const GonePortCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DataWriteToGonePortTest : public TransferTest,
+                                public ::testing::WithParamInterface<GonePortCase> {};
+
+TEST_P(DataWriteToGonePortTest, EndsTheTransferAsTheCauseDecides) {
+    const GonePortCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartFailingCard());
     imagetool::ImageRecipe recipe;
     recipe.segments = {Segment(1, {0x42})};
     const std::string image = WriteImage(recipe);
     const platform::SerialPortHandle port = OpenSlot0Port();
-    CloseOnStatus(port, "dl:WriteFile begin");
+    cardsim::SimulatedCard* card = m_card.get();
+    m_window.SetOnEvent([&c, card](const WindowEvent& event) {
+        if (event.kind != WindowEvent::Kind::ControlText || event.controlId != IDC_STATUS_LINE ||
+            event.text != "dl:WriteFile begin") {
+            return;
+        }
+        if (c.byReset) {
+            ResetSlot(0, true);
+        } else {
+            card->Unplug();
+        }
+    });
 
-    EXPECT_EQ(DownloadImage(port, &m_window, image, 0), 0);
+    // On a worker thread of slot 0, as the supervisor's reset finds it.
+    std::promise<void> recorded;
+    std::shared_future<void> slotRecorded = recorded.get_future().share();
+    int result = -1;
+    const WorkerThreadHandle worker = WorkerThread::Start([&] {
+        slotRecorded.wait();
+        result = DownloadImage(port, &m_window, image, 0);
+        return uint32_t(0);
+    });
+    g_hSlotThread.Set(0, worker);
+    recorded.set_value();
+    ASSERT_TRUE(worker->JoinFor(20000));
+
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(m_window.StatusTexts().back(), "dl:WriteFile, 0, 0");
-    EXPECT_EQ(PostedMessages(m_window), (std::vector<Posted>{Connected()}));
+    EXPECT_EQ(PostedMessages(m_window), c.messages);
     EXPECT_EQ(g_nUpgradeState.load(), kUpgradeAccepted);
     EXPECT_TRUE(m_window.EventsOf(WindowEvent::Kind::StandardBox).empty());
+    EXPECT_TRUE(m_window.EventsOf(WindowEvent::Kind::CaptionedBox).empty());
+    EXPECT_TRUE(DataFrames().empty());
     EXPECT_FALSE(IsFileOpenInProcess(image));
 }
+
+INSTANTIATE_TEST_SUITE_P(Causes, DataWriteToGonePortTest,
+                         ::testing::Values(GonePortCase{"CardPulledOut", false,
+                                                        {Connected(), LinkError()}},
+                                           GonePortCase{"WorkerReset", true, {Connected()}}),
+                         [](const ::testing::TestParamInfo<GonePortCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(TransferTest, AbortedReplyReadEndsQuietly) {
     ASSERT_NO_FATAL_FAILURE(StartFailingCard(

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "MainWindowFixture.h"
@@ -17,6 +18,9 @@
 namespace {
 
 using Kind = WindowEvent::Kind;
+
+constexpr char kImageRejectedLabel[] =
+    "升级失败，升级文件有误\r\n请换用完好的升级文件后重新运行本工具";
 
 std::vector<uint8_t> SoundImage(uint16_t year = 2009, uint8_t month = 3, uint8_t day = 24) {
     imagetool::ImageRecipe layout;
@@ -144,7 +148,7 @@ TEST_F(BurnFileTest, AnEmptyPathGetsItsBoxAndNoJob) {
     EXPECT_EQ(g_pJob.load(), nullptr);
     ExpectControlsDisabled(true);
     EXPECT_EQ(window.GetItemText(IDC_PATH_LABEL), "");
-    EXPECT_EQ(window.GetItemText(IDC_MAIN_LABEL), "请选择烧录文件...");
+    EXPECT_EQ(window.GetItemText(IDC_MAIN_LABEL), kImageRejectedLabel);
 }
 
 TEST_F(BurnFileTest, ARejectedImagePublishesNothing) {
@@ -157,7 +161,15 @@ TEST_F(BurnFileTest, ARejectedImagePublishesNothing) {
     EXPECT_EQ(g_pJob.load(), nullptr);
     EXPECT_FALSE(g_bImageVerified);
     EXPECT_EQ(window.GetItemText(IDC_STATUS_LINE), "文件验证失败");
-    EXPECT_EQ(window.GetItemText(IDC_MAIN_LABEL), "正在检查文件完整性...");
+    // Once the check's box has been closed, the label says what to do.
+    EXPECT_EQ(window.GetItemText(IDC_MAIN_LABEL), kImageRejectedLabel);
+    const std::vector<WindowEvent> events = window.Events();
+    const auto box = std::find_if(events.begin(), events.end(),
+                                  [](const WindowEvent& e) { return e.kind == Kind::StandardBox; });
+    const auto label = std::find_if(events.begin(), events.end(), [](const WindowEvent& e) {
+        return e.kind == Kind::ControlText && e.text == kImageRejectedLabel;
+    });
+    EXPECT_LT(box, label);
 }
 
 TEST_F(BurnFileTest, AnOldImageAsksAboutItsDateOverTheWindow) {
@@ -181,6 +193,8 @@ TEST_F(BurnFileTest, AnOldImageAsksAboutItsDateOverTheWindow) {
         if (!goOn) {
             EXPECT_EQ(boxes[0].text, "file is error. please choose another file!");
         }
+        EXPECT_EQ(window.GetItemText(IDC_MAIN_LABEL),
+                  goOn ? "正在检查文件完整性..." : kImageRejectedLabel);
     }
 }
 

@@ -63,7 +63,7 @@ TEST(MainWindowInitTest, LaysTheWindowOutResetsTheStateAndStartsTheSupervisorLas
         const char* text;
     } shown[] = {
         {kIdcStatic, {22, 13, 258, 130}, "下载"},  // the template's rectangle
-        {IDC_MAIN_LABEL, {80, 150, 300, 25}, "请选择烧录文件..."},
+        {IDC_MAIN_LABEL, {80, 150, 300, 30}, "请选择烧录文件..."},
         {IDC_PROGRESS_SLOT0, {68, 180, 400, 30}, ""},
         {IDC_PATH_LABEL, {50, 100, 400, 25}, ""},
         {IDC_HW_VERSION, {31, 33, 59, 20}, "硬件版本号:"},

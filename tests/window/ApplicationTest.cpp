@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "WindowTestSupport.h"
 #include "common/MainWindow.h"
+#include "common/SharedState.h"
 #include "link/Slots.h"
 #include "platform/Platform.h"
 #include "ui/DownLoad_Varro.h"
@@ -52,6 +55,7 @@ TEST_F(ApplicationTest, InitInstanceRunsTheWindowOnceAndReturnsFalse) {
 struct EndCase {
     const char* name;
     std::function<void(QtMainWindow&)> end;
+    bool cardBeingWritten = false;
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) {
@@ -60,10 +64,18 @@ void PrintTo(const EndCase& c, std::ostream* os) {
 
 class ApplicationEndTest : public ApplicationTest, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(ApplicationEndTest, ClosingTheWindowEndsTheProcessDuringADownload) {
+TEST_P(ApplicationEndTest, ClosingTheWindowEndsTheProcessWhileAWorkerRuns) {
     const auto& end = GetParam().end;
+    const bool cardBeingWritten = GetParam().cardBeingWritten;
     EXPECT_EXIT(
         {
+            g_bDownloading.store(cardBeingWritten);
+            // The close box's question, when the card is being written: Yes.
+            ModalAnswerer answerer([](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    box->button(QMessageBox::Yes)->click();
+                }
+            });
             QtFrontEnd frontEnd;
             frontEnd.SetPrepare([&](QtMainWindow& window) {
                 QTimer::singleShot(0, &window, [&] { end(window); });
@@ -79,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EndCase{"Enter", [](QtMainWindow& w) { QTest::keyClick(&w, Qt::Key_Return); }},
         EndCase{"Escape", [](QtMainWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
-        EndCase{"CloseBox", [](QtMainWindow& w) { w.close(); }}),
+        EndCase{"CloseBox", [](QtMainWindow& w) { w.close(); }},
+        EndCase{"CloseBoxAnsweredYesWhileTheCardIsWritten", [](QtMainWindow& w) { w.close(); },
+                true}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
 }  // namespace

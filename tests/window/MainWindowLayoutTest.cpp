@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "common/MainWindow.h"
 #include "common/SharedState.h"
 #include "link/Slots.h"
+#include "platform/Platform.h"
 #include "qt/AppIcon.h"
 #include "qt/QtProgressBar.h"
 
@@ -50,7 +52,7 @@ TEST_F(MainWindowLayoutTest, VisibleControlsStandAtTheirPlacesWithTheirTexts) {
         const char* accessibleName;
     } visible[] = {
         {kIdcStatic, du.ToPixels(22, 13, 258, 130), "下载", "下载"},
-        {IDC_MAIN_LABEL, QRect(80, 150, 300, 25), "请选择烧录文件...", "升级状态"},
+        {IDC_MAIN_LABEL, QRect(80, 150, 300, 30), "请选择烧录文件...", "升级状态"},
         {IDC_PROGRESS_SLOT0, QRect(68, 180, 400, 30), "", "下载进度"},
         {IDC_PATH_LABEL, QRect(50, 100, 400, 25), "", "升级文件"},
         {IDC_HW_VERSION, du.ToPixels(31, 33, 59, 20), "硬件版本号:", "硬件版本号"},
@@ -242,5 +244,43 @@ INSTANTIATE_TEST_SUITE_P(
                   kIdCancel},
         CloseCase{"CloseBox", [](QtMainWindow& w) { w.close(); }, kIdCancel}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+
+// While the card is being written the keys do nothing and the close box asks first: the
+// window stays after No and closes after Yes.
+TEST_F(MainWindowLayoutTest, WhileTheCardIsWrittenKeysDoNothingAndTheCloseBoxAsks) {
+    g_bDownloading.store(true);
+    CDownLoad_VarroDlg dialog;
+    QtMainWindow window(dialog);
+    std::vector<bool> answers = {false, true};  // No, then Yes
+    std::vector<SeenBox> questions;
+    bool noIsTheDefault = true;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        questions.push_back({box->windowTitle(), box->text(), box->icon(), true});
+        noIsTheDefault = noIsTheDefault && box->defaultButton() == box->button(QMessageBox::No);
+        const bool yes = answers[questions.size() - 1];
+        box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    bool openAfterKeys = false, openAfterNo = false;
+    QTimer::singleShot(0, &window, [&] {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QTest::keyClick(&window, key);
+        }
+        openAfterKeys = window.isVisible() && questions.empty();
+        window.close();
+        openAfterNo = window.isVisible();
+        window.close();
+    });
+    EXPECT_EQ(window.RunModal(), kIdCancel);
+    EXPECT_TRUE(openAfterKeys);
+    EXPECT_TRUE(openAfterNo);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].caption, QString::fromStdString(platform::ApplicationName()));
+    EXPECT_EQ(questions[0].icon, QMessageBox::Question);
+    EXPECT_EQ(questions[0].text, QString::fromUtf8("数据卡正在升级，现在关闭本工具可能导致数据卡无法再使用。\n"
+                                                   "确定要关闭吗？"));
+    EXPECT_TRUE(noIsTheDefault);
+}
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Saves a picture of the main window as it stands during a download: the labels that the
 // detection and the download worker have set, the bar at 42%. No card and no supervisor.
 // Usage: window_screenshot OUTPUT.png
-// docs/window.png was taken under Xvfb with the openbox window manager, so that the frame is
-// the window manager's: Xvfb :57 & DISPLAY=:57 openbox & DISPLAY=:57 window_screenshot F.png
+// docs/window.png was taken under Xvfb without a window manager, so it shows the client area
+// only: Xvfb :57 & DISPLAY=:57 window_screenshot F.png (with openbox running on :57 as well,
+// the picture gets the window manager's frame).
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -160,6 +160,10 @@ void DemoCard::OnStep() {
     DumpFlash();
 }
 
+int DemoCard::DataFramesReceived() const {
+    return m_card.GetTranscript().dataFrames;
+}
+
 void DemoCard::RemoveImage() {
     const std::string image = g_strPresetImage.Get();
     if (std::remove(image.c_str()) == 0) {

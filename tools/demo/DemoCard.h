@@ -30,6 +30,9 @@ class DemoCard {
     // after which the process ends).
     void OnStep();
 
+    // How many data datagrams the card has received so far, resends counted.
+    int DataFramesReceived() const;
+
   private:
     // On a thread of its own, for the rest of the process: follows the card's mode and the
     // switch commands it receives.

@@ -1,6 +1,5 @@
 // DownLoad_Varro_demo: the real window and core, wired to the simulated card.
 
-#include <QApplication>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "control/Supervisor.h"
 #include "platform/Platform.h"
 #include "qt/QtMainWindow.h"
+#include "qt/QtStart.h"
 #include "ui/DownLoad_Varro.h"
 
 namespace {
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     // Qt sees none of the demo's options.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
+    const auto application = StartQtApplication(qtArgc, qtArgv);
 
     platform::SetTimeScale(options.timeScale);
     if (!options.dataDir.empty()) platform::SetDataDir(options.dataDir);

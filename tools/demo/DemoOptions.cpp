@@ -41,6 +41,8 @@ Usage: DownLoad_Varro_demo [options]
   --close-after-ms N       close the window after N ms (real time), as a user would
   --close-after-step TEXT  count those N ms from the first step (main label or box) whose
                            text holds TEXT, rather than from the start
+  --keys-after-datagram K  press Enter and Escape in the window once the card has received
+                           data datagram K, as a user might by mistake
 
 The simulated card:
   --unplugged              the card is not plugged in: none of its ports is listed
@@ -156,6 +158,10 @@ const ValueOption kValueOptions[] = {
      [](const std::string& v, DemoOptions& o) {
          o.closeAfterStep = v;
          return !v.empty();
+     }},
+    {"--keys-after-datagram",
+     [](const std::string& v, DemoOptions& o) {
+         return ParseCount(v, o.keysAfterDatagram) && o.keysAfterDatagram > 0;
      }},
     {"--at-open-failures",
      [](const std::string& v, DemoOptions& o) { return ParseCount(v, o.card.atOpenFailures); }},

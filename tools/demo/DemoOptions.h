@@ -33,6 +33,9 @@ struct DemoOptions {
     int64_t closeAfterMs = -1;  // >= 0: close the window after this many (real) milliseconds
     // Not empty: closeAfterMs counts from the first step (label or box) showing this text.
     std::string closeAfterStep;
+    // > 0: once the card has received this many data datagrams, Enter and Escape are pressed
+    // in the window, as a user might by mistake.
+    int keysAfterDatagram = 0;
 
     cardsim::CardConfig card;
     int noSwitchCommands = 0;  // the card ignores this many switch commands before it obeys

@@ -1,12 +1,14 @@
 #include "DemoSession.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "DemoCard.h"
 #include "StepGrabs.h"
+#include "control/RunHeader.h"
 #include "platform/Platform.h"
 #include "qt/QtMainWindow.h"
 
@@ -14,7 +16,8 @@ namespace demo {
 namespace {
 
 constexpr char kOffscreenPlatform[] = "offscreen";
-constexpr const char* kDataFiles[] = {"sumsang.cfg", "hynix.cfg", "datafile_s", "datafile_h"};
+// How often the window's thread looks at the card for --keys-after-datagram.
+constexpr int kKeysPollMs = 2;
 
 bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -26,18 +29,29 @@ bool QtToldOffscreen() {
     return qEnvironmentVariable("QT_QPA_PLATFORM") == kOffscreenPlatform;
 }
 
-std::string FileState(const std::string& path) {
-    std::error_code code;
-    const auto size = std::filesystem::file_size(path, code);
-    return code ? "missing (" + code.message() + ")" : std::to_string(size) + " bytes";
-}
-
 // Closes the window `ms` (real) milliseconds from now, as a user would; `when` says from what.
 void CloseLater(QtMainWindow& window, int64_t ms, const std::string& when) {
     QTimer::singleShot(std::chrono::milliseconds(ms), &window, [&window, when] {
         platform::Trace("demo: closing the window " + when + ", as a user would");
         window.close();
     });
+}
+
+// Enter and Escape, as a user presses them, once the card has received `datagrams` data
+// datagrams. Looked at from the window's thread, so that nothing outlives the window.
+void PressKeysAfterDatagram(QtMainWindow& window, const DemoCard& card, int datagrams) {
+    auto* timer = new QTimer(&window);
+    QObject::connect(timer, &QTimer::timeout, &window, [&window, &card, timer, datagrams] {
+        if (card.DataFramesReceived() < datagrams) return;
+        timer->stop();
+        platform::Trace("demo: pressing Enter and Escape in the window after data datagram " +
+                        std::to_string(datagrams) + ", as a user might by mistake");
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            QCoreApplication::postEvent(&window,
+                                        new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        }
+    });
+    timer->start(kKeysPollMs);
 }
 
 }  // namespace
@@ -61,11 +75,7 @@ void TraceRunSetup(const RunMode& mode) {
                     (mode.offscreen ? "offscreen" : "on the screen") +
                     (mode.autoAnswers ? ", every box answered automatically" : ""));
     if (mode.grabs) platform::Trace("demo: grabs of the window go to " + mode.grabsFolder);
-    const std::string folder = platform::DataDir();
-    platform::Trace("demo: data folder " + folder);
-    for (const char* name : kDataFiles) {
-        platform::Trace(std::string("demo:   ") + name + ": " + FileState(folder + "/" + name));
-    }
+    TraceRunHeader();
 }
 
 void PrepareWindow(QtMainWindow& window, const DemoOptions& options, const RunMode& mode,
@@ -78,6 +88,9 @@ void PrepareWindow(QtMainWindow& window, const DemoOptions& options, const RunMo
     // The dump comes first: the completion box is the last moment before the process ends.
     QObject::connect(&window, &QtMainWindow::stepChanged, &window, [&card] { card.OnStep(); });
     if (mode.grabs) (new StepGrabs(window, mode.grabsFolder))->Begin();
+    if (options.keysAfterDatagram > 0) {
+        PressKeysAfterDatagram(window, card, options.keysAfterDatagram);
+    }
 
     if (options.closeAfterMs < 0) return;
     if (options.closeAfterStep.empty()) {

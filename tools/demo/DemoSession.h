@@ -26,11 +26,12 @@ RunMode ChooseRunMode(const DemoOptions& options);
 // Makes the grabs folder when the run saves grabs; false with the reason in `error`.
 bool PrepareGrabs(const DemoOptions& options, RunMode& mode, std::string& error);
 
-// What the run starts with, on stderr: how it runs, and the files of its data folder.
+// What the run starts with, on stderr: how it runs, then the trace header with the files of
+// its data folder.
 void TraceRunSetup(const RunMode& mode);
 
 // Before the window is shown: automatic answers, grabs, the flash dump at each step, and the
-// close after --close-after-ms.
+// close after --close-after-ms, the keys of --keys-after-datagram.
 void PrepareWindow(QtMainWindow& window, const DemoOptions& options, const RunMode& mode,
                    DemoCard& card);
 

@@ -30,4 +30,14 @@ std::string DescribePortHolders(const std::string& devicePath) {
     return DescribeHolders(holders);
 }
 
+PortHolderNames NamePortHolders(const std::string& devicePath) {
+    PortHolderNames named;
+    for (const DeviceHolder& holder : FindDeviceHolders(devicePath)) {
+        if (!named.names.empty()) named.names += ", ";
+        named.names += holder.comm + " (pid " + std::to_string(holder.pid) + ")";
+        named.modemManager |= holder.comm == kModemManagerCommand;
+    }
+    return named;
+}
+
 }  // namespace platform

@@ -92,10 +92,26 @@ std::string ReasonKey(OpenFailure failure, int error) {
     return "errno " + std::to_string(error);
 }
 
+// The hint for a person, for the reasons a user can act on.
+void ReportHint(const std::string& path, OpenFailure failure) {
+    if (failure != OpenFailure::Permission && failure != OpenFailure::Busy) return;
+    OpenHint hint;
+    hint.devicePath = path;
+    hint.problem = failure == OpenFailure::Permission ? OpenProblem::NoPermission : OpenProblem::Busy;
+    if (failure == OpenFailure::Busy) {
+        const PortHolderNames holders = NamePortHolders(path);
+        hint.holders = holders.names;
+        hint.heldByModemManager = holders.modemManager;
+    }
+    ReportOpenHint(hint);
+}
+
 void ReportOpenFailure(const std::string& path, int error) {
     const OpenFailure failure = Classify(error);
-    TraceOpenHintOnce(path, ReasonKey(failure, error),
-                      [&] { return OpenFailureText(path, failure, error); });
+    if (TraceOpenHintOnce(path, ReasonKey(failure, error),
+                          [&] { return OpenFailureText(path, failure, error); })) {
+        ReportHint(path, failure);
+    }
 }
 
 // ---- Port configuration ----

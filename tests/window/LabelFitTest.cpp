@@ -1,0 +1,122 @@
+// Every text that the window or a worker puts on a shown label fits that label whole, in the
+// window's font, at the scale the run is given (QT_SCALE_FACTOR: ctest runs this at 1, 1.5 and
+// 2). A label of the same font, alignment, wrapping and text, with room to spare, shows where
+// the ink of the text goes: all of it must lie in what the window shows of the label.
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "WindowTestSupport.h"
+#include "common/ControlIds.h"
+
+namespace {
+
+struct LabelText {
+    int id;
+    std::string text;
+};
+
+void PrintTo(const LabelText& c, std::ostream* os) {
+    *os << c.id << ": " << c.text;
+}
+
+const LabelText kLabelTexts[] = {
+    // The main label: the window's own steps, then detection's, the download worker's.
+    {IDC_MAIN_LABEL, "请选择烧录文件..."},
+    {IDC_MAIN_LABEL, "正在检查文件完整性..."},
+    {IDC_MAIN_LABEL, "设备检测中..."},
+    {IDC_MAIN_LABEL, "正在读取硬件版本号"},
+    {IDC_MAIN_LABEL, "正在设置下载标记位及重启数据卡..."},
+    {IDC_MAIN_LABEL, "正在查找下载端口（请确保已插入数据卡）..."},
+    {IDC_MAIN_LABEL, "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作"},
+    // The main label after a failure that leaves the window open.
+    {IDC_MAIN_LABEL, "升级失败，升级文件有误\r\n请换用完好的升级文件后重新运行本工具"},
+    {IDC_MAIN_LABEL, "升级失败，无法打开下载端口\r\n请重新插拔数据卡后重新运行本工具"},
+    {IDC_MAIN_LABEL, "升级失败，数据卡无应答\r\n请重新插拔数据卡后重新运行本工具"},
+    {IDC_MAIN_LABEL, "升级失败，数据卡报告下载错误\r\n请重新插拔数据卡后重新运行本工具"},
+    // The hardware-version label, before and after the card's version is known.
+    {IDC_HW_VERSION, "硬件版本号:"},
+    {IDC_HW_VERSION, "硬件版本号: 2.00.00"},
+    {IDC_HW_VERSION, "硬件版本号: 2.10.00"},
+    // The path label: an image where the installed program keeps it.
+    {IDC_PATH_LABEL, "/usr/local/libexec/DownLoad_Varro/datafile_s"},
+    // The tool-version label reaches past the window's edge; its text must not.
+    {IDC_TOOL_VERSION, "工具版本号：1.01.03_20090324"},
+};
+
+// The pixels that differ from the background (the bottom-right pixel, which no text of these
+// labels reaches), in logical pixels; empty when there are none.
+QRect InkBounds(const QImage& image) {
+    const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.lightness() - background.lightness()) > 40) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    const double ratio = image.devicePixelRatio();
+    return QRect(int(ink.x() / ratio), int(ink.y() / ratio), int(std::ceil(ink.width() / ratio)),
+                 int(std::ceil(ink.height() / ratio)));
+}
+
+// The label as it would be with room to spare: wrapped text downwards, a single line sideways.
+std::unique_ptr<QLabel> RoomyCopy(const QLabel& label) {
+    auto copy = std::make_unique<QLabel>();
+    copy->setFont(label.font());
+    copy->setTextFormat(label.textFormat());
+    copy->setAlignment(label.alignment());
+    copy->setWordWrap(label.wordWrap());
+    copy->setContentsMargins(label.contentsMargins());
+    copy->setPalette(label.palette());
+    copy->setText(label.text());
+    const QSize size = label.size();
+    copy->resize(label.wordWrap() ? QSize(size.width(), 3 * size.height())
+                                  : QSize(3 * size.width(), size.height()));
+    return copy;
+}
+
+class LabelFitTest : public MainWindowTest, public testing::WithParamInterface<LabelText> {};
+
+TEST_P(LabelFitTest, TextFitsItsLabelWhole) {
+    const LabelText& c = GetParam();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->SetItemText(c.id, c.text);
+    auto* label = qobject_cast<QLabel*>(window->GetDlgItem(c.id));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->isVisible());
+
+    // What the window shows of the label: as far as the window's edge.
+    const QRect shown = label->visibleRegion().boundingRect();
+    const std::unique_ptr<QLabel> roomy = RoomyCopy(*label);
+    const QRect ink = InkBounds(roomy->grab().toImage());
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(shown.contains(ink))
+        << "the text's ink takes " << ink.width() << "x" << ink.height() << " at " << ink.x() << ","
+        << ink.y() << "; the label shows " << shown.width() << "x" << shown.height() << " at scale "
+        << label->devicePixelRatioF();
+    // The copy draws as the label does.
+    EXPECT_EQ(InkBounds(label->grab().toImage()), ink & shown);
+    // The glyphs are the template font's, not shrunk to fit.
+    EXPECT_EQ(label->font(), window->font());
+    EXPECT_EQ(QFontInfo(label->font()).pixelSize(), QFontInfo(window->font()).pixelSize());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LabelFitTest, testing::ValuesIn(kLabelTexts),
+                         [](const testing::TestParamInfo<LabelText>& info) {
+                             return std::to_string(info.param.id) + "_" +
+                                    std::to_string(info.index);
+                         });
+
+}  // namespace

@@ -1,0 +1,79 @@
+// kr9300e-upgrade_demo: kr9300e-upgrade, wired to the simulated card.
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CliDemoArgs.h"
+#include "DemoCard.h"
+#include "DemoOptions.h"
+#include "Program.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr char kHelpTail[] =
+    R"(
+kr9300e-upgrade_demo runs the same against a simulated card, with the sample files of its
+own folder: kr9300e-upgrade_demo [the options above] [-- card options]. The card options
+are DownLoad_Varro_demo's (--version, --time-scale, --reply, --final-reply, --dump-flash and
+the rest; see DownLoad_Varro_demo --help); in station mode "--card K" starts the options of
+card K alone, e.g.
+  kr9300e-upgrade_demo --count 3 -- --time-scale 0.1 --card 2 --final-reply 0x02
+)";
+
+std::unique_ptr<demo::DemoCard> g_card;  // lives until the process ends
+
+bool StartCard(const std::vector<std::string>& cardOptions, const cli::CliOptions& options,
+               std::string& error) {
+    std::vector<std::string> args;
+    if (!demo::CardOptionsFor(cardOptions, 1, args, error)) return false;
+    error = demo::MisplacedCardOption(args);
+    if (!error.empty()) return false;
+    if (!options.dataDir.empty()) args.insert(args.end(), {"--data-dir", options.dataDir});
+    std::vector<char*> argv = {const_cast<char*>("kr9300e-upgrade_demo")};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    demo::DemoOptions demoOptions;
+    if (!demo::ParseDemoOptions(int(argv.size()), argv.data(), demoOptions, error)) return false;
+    platform::SetTimeScale(demoOptions.timeScale);
+    g_card = std::make_unique<demo::DemoCard>(demoOptions);
+    return g_card->Start(error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const demo::CliDemoArgs split = demo::SplitCliDemoArgs({argv + 1, argv + argc});
+    std::vector<std::string> unused;
+    std::string error;
+    if (!demo::CardOptionsFor(split.card, 1, unused, error)) {
+        std::fprintf(stderr, "kr9300e-upgrade_demo: %s\n", error.c_str());
+        return cli::kExitUsage;
+    }
+    cli::ProgramHooks hooks;
+    hooks.prepare = [&split](const cli::CliOptions& options, std::string& error) {
+        return StartCard(split.card, options, error);
+    };
+    hooks.onStep = [] {
+        if (g_card) g_card->OnStep();
+    };
+    hooks.childExtra = [&split](int card) {
+        std::vector<std::string> extra = {"--"};
+        std::vector<std::string> options;
+        std::string error;
+        if (demo::CardOptionsFor(split.card, card, options, error)) {
+            extra.insert(extra.end(), options.begin(), options.end());
+        }
+        return extra;
+    };
+    // The station's own process has no card: each card is its child's.
+    hooks.cardPresent = [] { return false; };
+    hooks.helpTail = kHelpTail;
+    const int exitCode = cli::RunProgram(split.tool, hooks);
+    // The simulated card's threads still run (after --list): no static destructors under them.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(exitCode);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The command line of kr9300e-upgrade. The window takes no options; this front end takes the
+// few that a person at a terminal, a script or a line of cards needs.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// Exit codes of the front end itself; an upgrade ends with the codes of the window (0 and 1).
+inline constexpr int kExitUsage = 2;         // unknown option, bad value, --data-dir not a folder
+inline constexpr int kExitInterrupted = 130;  // ended by Ctrl-C (128 + SIGINT, as shells report)
+inline constexpr int kExitHungUp = 129;       // the terminal went away (128 + SIGHUP)
+
+enum class DateAnswer { Ask, Yes, No };  // Ask: on the terminal, or no without one
+
+struct CliOptions {
+    bool help = false;
+    bool version = false;
+    bool list = false;
+    bool json = false;
+    bool quiet = false;  // no human lines (with --json: events only)
+    bool trace = false;
+    std::string dataDir;  // empty: the program's folder
+    DateAnswer dateAnswer = DateAnswer::Ask;
+    bool repeat = false;
+    uint32_t count = 0;  // 0: until Ctrl-C
+};
+
+struct ParseResult {
+    bool ok = false;
+    CliOptions options;
+    std::string error;  // when !ok: one line saying what is wrong
+};
+
+// Parses argv[1...]; "--name=value" and "--name value" alike. A --data-dir that is not a
+// folder is an error here, before any card is touched.
+ParseResult ParseCliOptions(const std::vector<std::string>& args);
+
+// The options that make a station's child run one card as the parent was asked to.
+std::vector<std::string> ChildArguments(const CliOptions& options);
+
+const char* HelpText();
+
+}  // namespace cli

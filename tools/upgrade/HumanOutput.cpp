@@ -1,0 +1,209 @@
+#include "HumanOutput.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace cli {
+namespace {
+
+// "\r\n", "\n" and a lone "\r" all break a line.
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            lines.emplace_back();
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    return lines;
+}
+
+// The result column: the message on one line.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (const std::string& part : SplitLines(text)) {
+        if (part.empty()) continue;
+        if (!line.empty()) line += " ";
+        line += part;
+    }
+    return line;
+}
+
+std::string Row(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Row(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+}  // namespace
+
+std::string Printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = uint8_t(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", unsigned(byte));
+            out += code;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+HumanOutput::HumanOutput(TextOutput& out, Stamp stamp)
+    : m_out(out), m_stamp(std::move(stamp)), m_terminal(out.IsTerminal()) {}
+
+void HumanOutput::Write(const std::string& text) {
+    m_out.Write(text);
+}
+
+void HumanOutput::ClearProgress() {
+    if (m_progressShown == 0) return;
+    Write("\r" + std::string(m_progressShown, ' ') + "\r");
+    m_progressShown = 0;
+}
+
+void HumanOutput::Lines(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::string head = m_stamp() + " " + m_cardPrefix;
+    std::string out;
+    bool first = true;
+    for (const std::string& line : SplitLines(text)) {
+        out += (first ? head : std::string(head.size(), ' ')) + Printable(line) + "\n";
+        first = false;
+    }
+    const bool redraw = m_progressShown > 0;
+    ClearProgress();
+    if (m_promptOpen) out.insert(0, "\n");
+    m_promptOpen = false;
+    Write(out);
+    if (redraw) {
+        Write(m_progressText);
+        m_progressShown = m_progressText.size();
+    }
+}
+
+void HumanOutput::Label(const std::string& text) { Lines(text); }
+
+void HumanOutput::Version(const std::string& /*version*/, const std::string& labelText) {
+    Lines(labelText);
+}
+
+void HumanOutput::Image(const std::string& path) { Lines("image: " + path); }
+
+void HumanOutput::Progress(const ProgressReport& report) {
+    if (!m_terminal) {
+        const int step = report.percent / 10;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (step <= m_lastStep) return;
+            m_lastStep = step;
+        }
+        Lines(ProgressStepText(report));
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_progressFinished) return;
+    const std::string line = ProgressLine(report, m_out.Columns());
+    std::string out = "\r" + line;
+    if (line.size() < m_progressShown) out += std::string(m_progressShown - line.size(), ' ');
+    Write(out);
+    m_progressText = line;
+    m_progressShown = line.size();
+    if (report.percent >= 100) {  // done: the line stays as the last word on it
+        Write("\n");
+        m_progressShown = 0;
+        m_progressFinished = true;
+    }
+}
+
+void HumanOutput::Box(const std::string& caption, const std::string& /*icon*/,
+                      const std::string& text) {
+    Lines("[" + caption + "] " + text);
+}
+
+void HumanOutput::Question(const std::string& text, bool goOn, const std::string& by) {
+    Lines("date question: " + text + ": " + (goOn ? "yes" : "no") + " (" + by + ")");
+}
+
+void HumanOutput::Prompt(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ClearProgress();
+    Write(m_stamp() + " " + m_cardPrefix + Printable(text) + " [y/N] ");
+    m_promptOpen = true;
+}
+
+void HumanOutput::PromptAnswered() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_promptOpen = false;
+}
+
+void HumanOutput::Trace(const std::string& line) { Lines("trace: " + line); }
+
+void HumanOutput::Notice(const std::string& text) { Lines(text); }
+
+void HumanOutput::BeginCard(int card) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cardPrefix.clear();
+        m_lastStep = -1;
+        m_progressFinished = false;
+    }
+    Lines("card " + std::to_string(card) + ": waiting for the card");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cardPrefix = "card " + std::to_string(card) + ": ";
+}
+
+void HumanOutput::CardEnded(const CardResult& result) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cardPrefix.clear();
+    }
+    Lines("card " + std::to_string(result.card) + ": " +
+          (result.completed ? "completed" : "failed") + " in " +
+          FormatDuration(result.seconds) + ", exit code " + std::to_string(result.exitCode));
+}
+
+void HumanOutput::Summary(const std::vector<CardResult>& cards) {
+    std::string table = Row("%4s  %-8s  %4s  %7s  %s\n", "card", "hardware", "exit", "time",
+                            "result");
+    int completed = 0;
+    double seconds = 0;
+    for (const CardResult& card : cards) {
+        table += Row("%4d  %-8s  %4d  %7s  %s\n", card.card,
+                     card.version.empty() ? "-" : Printable(card.version).c_str(),
+                     card.exitCode, FormatDuration(card.seconds).c_str(),
+                     Printable(OneLine(card.result)).c_str());
+        completed += card.completed ? 1 : 0;
+        seconds += card.seconds;
+    }
+    const size_t count = cards.size();
+    table += "totals: " + std::to_string(count) + (count == 1 ? " card, " : " cards, ") +
+             std::to_string(completed) + " completed, " +
+             std::to_string(count - size_t(completed)) + " failed, " + FormatDuration(seconds) +
+             "\n";
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ClearProgress();
+    Write(table);
+}
+
+void HumanOutput::End(int exitCode) {
+    {
+        // The last progress line stays as it was, and the terminal gets its line back.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_progressShown > 0) Write("\n");
+        m_progressShown = 0;
+    }
+    Lines("exit code " + std::to_string(exitCode));
+}
+
+}  // namespace cli

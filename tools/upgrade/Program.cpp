@@ -1,0 +1,101 @@
+#include "Program.h"
+
+#include "Outputs.h"
+#include "PortListing.h"
+#include "Session.h"
+#include "Signals.h"
+#include "Station.h"
+#include "UpgradeRun.h"
+#include "ui/DownLoad_VarroDlg.h"
+#include "platform/Platform.h"
+#include "platform/PortSystem.h"
+
+namespace cli {
+namespace {
+
+constexpr char kProgramName[] = "kr9300e-upgrade";
+
+int RunList(const CliOptions& options) {
+    const std::vector<ListedPort> ports = ListSerialPorts(platform::CurrentPortSystem());
+    const int exitCode = CardPortUsable(ports) ? 0 : 1;
+    TextOutput& out = StandardOutput();
+    if (options.json) {
+        out.Write(PortListJson(ports, TimeStamp()));
+        out.Write(JsonObject().Text("event", "end").Text("time", TimeStamp()).Number(
+                      "exitCode", exitCode).Line() +
+                  "\n");
+    } else {
+        out.Write(PortListText(ports));
+    }
+    return exitCode;
+}
+
+int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
+    Outputs outputs(options, StandardOutput(), StandardError());
+    StationSetup setup;
+    setup.program = platform::ProgramPath();
+    setup.count = options.count;
+    setup.childArguments = [&](int card) {
+        std::vector<std::string> args = ChildArguments(options);
+        if (hooks.childExtra) {
+            const std::vector<std::string> extra = hooks.childExtra(card);
+            args.insert(args.end(), extra.begin(), extra.end());
+        }
+        return args;
+    };
+    setup.cardPresent = hooks.cardPresent
+                            ? hooks.cardPresent
+                            : [] { return CardPresent(platform::CurrentPortSystem()); };
+    Station station(setup, outputs);
+    // A Ctrl-C or a lost terminal: no next card; the card in hand decides for itself.
+    HandleSignals([&station](Signal) { station.OnInterrupt(); });
+    return station.Run();
+}
+
+bool Prepare(const CliOptions& options, const ProgramHooks& hooks) {
+    std::string error;
+    if (!hooks.prepare || hooks.prepare(options, error)) return true;
+    StandardError().Write(std::string(kProgramName) + ": " + error + "\n");
+    return false;
+}
+
+int RunUpgrade(const CliOptions& options, const ProgramHooks& hooks) {
+    Outputs outputs(options, StandardOutput(), StandardError());
+    Session session(outputs);
+    // First: every thread started from here on leaves the signals to the signal thread.
+    HandleSignals([&session](Signal signal) { session.OnSignal(signal); });
+    session.InstallHooks();
+    if (!Prepare(options, hooks)) return kExitUsage;
+    if (!options.dataDir.empty()) platform::SetDataDir(options.dataDir);
+    RunOneUpgrade(options, outputs, session, hooks.onStep);
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args, const ProgramHooks& hooks) {
+    const ParseResult parsed = ParseCliOptions(args);
+    if (!parsed.ok) {
+        StandardError().Write(std::string(kProgramName) + ": " + parsed.error +
+                              " (see --help)\n");
+        return kExitUsage;
+    }
+    const CliOptions& options = parsed.options;
+    if (options.help) {
+        StandardOutput().Write(HelpText() + hooks.helpTail);
+        return 0;
+    }
+    if (options.version) {
+        StandardOutput().Write(std::string(kProgramName) + " " + TOOL_VERSION + "_" + TOOL_DATE +
+                               "\n");
+        return 0;
+    }
+    if (options.list) {
+        // The list says why a port cannot be opened itself; other traces only with --trace.
+        if (!options.trace) platform::SetTraceSink([](const std::string&) {});
+        return Prepare(options, hooks) ? RunList(options) : kExitUsage;
+    }
+    if (options.repeat) return RunStation(options, hooks);
+    return RunUpgrade(options, hooks);
+}
+
+}  // namespace cli

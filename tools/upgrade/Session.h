@@ -1,0 +1,39 @@
+#pragma once
+// One upgrade's run as the terminal sees it: where the trace output goes, the last line before
+// the process ends, and what Ctrl-C and a hang-up do while it runs.
+
+#include <atomic>
+#include <mutex>
+
+#include "Interrupts.h"
+#include "Outputs.h"
+#include "Signals.h"
+
+namespace cli {
+
+class Session {
+  public:
+    explicit Session(Outputs& out);
+
+    // The trace output goes to the outputs (shown with --trace), and the process's end is
+    // said as the last event, with its exit code.
+    void InstallHooks();
+
+    // Whether the image is being written to the card now (set by the window's view).
+    void SetDownloading(bool downloading) { m_downloading = downloading; }
+    bool Downloading() const { return m_downloading.load(); }
+    // Whether the terminal has gone: nothing is asked any more.
+    bool HungUp() const { return m_hungUp.load(); }
+
+    // From the signal thread.
+    void OnSignal(Signal signal);
+
+  private:
+    Outputs& m_out;
+    std::atomic<bool> m_downloading{false};
+    std::atomic<bool> m_hungUp{false};
+    std::mutex m_mutex;
+    InterruptPolicy m_policy;  // under m_mutex
+};
+
+}  // namespace cli

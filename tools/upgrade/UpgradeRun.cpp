@@ -1,0 +1,21 @@
+#include "UpgradeRun.h"
+
+#include "TerminalPort.h"
+#include "TerminalView.h"
+#include "control/Supervisor.h"
+#include "ui/DownLoad_Varro.h"
+#include "ui/MessageLoop.h"
+
+namespace cli {
+
+void RunOneUpgrade(const CliOptions& options, Outputs& out, Session& session,
+                   std::function<void()> onStep) {
+    TerminalView view(options, out, session, std::move(onStep));
+    ui::MessageLoop loop(view);
+    TerminalPort port(loop, out);
+    view.SetHandle(&port);
+    CDownLoad_VarroApp app(loop, StartSupervisor);
+    app.Run();
+}
+
+}  // namespace cli

@@ -1,0 +1,111 @@
+// Child processes on POSIX: posix_spawn with a pipe on the child's stdout. The child starts
+// with the default signal handling, whatever the tool has blocked or ignored.
+
+#include "ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace cli {
+
+struct ChildProcess::Impl {
+    pid_t pid = -1;
+    int out = -1;  // the read end of the child's stdout
+    std::string pending;
+    bool ended = false;  // its output has ended
+};
+
+ChildProcess::ChildProcess() : m_impl(std::make_unique<Impl>()) {}
+
+ChildProcess::~ChildProcess() {
+    if (m_impl->pid > 0) Wait();
+    if (m_impl->out >= 0) ::close(m_impl->out);
+}
+
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                         std::string& error) {
+    int pipeFds[2] = {-1, -1};
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int number : {SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, number);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const int spawned =
+        posix_spawn(&m_impl->pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        m_impl->pid = -1;
+        error = "cannot start " + program + ": " + std::strerror(spawned);
+        return false;
+    }
+    m_impl->out = pipeFds[0];
+    return true;
+}
+
+bool ChildProcess::ReadLine(std::string& line) {
+    for (;;) {
+        const size_t end = m_impl->pending.find('\n');
+        if (end != std::string::npos) {
+            line = m_impl->pending.substr(0, end);
+            m_impl->pending.erase(0, end + 1);
+            return true;
+        }
+        if (m_impl->ended || m_impl->out < 0) {
+            if (m_impl->pending.empty()) return false;
+            line.swap(m_impl->pending);  // a last line without its line end
+            m_impl->pending.clear();
+            return true;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(m_impl->out, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            m_impl->ended = true;
+            continue;
+        }
+        m_impl->pending.append(buffer, size_t(n));
+    }
+}
+
+int ChildProcess::Wait() {
+    if (m_impl->pid <= 0) return -1;
+    int status = 0;
+    pid_t waited = 0;
+    do {
+        waited = ::waitpid(m_impl->pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    m_impl->pid = -1;
+    if (waited < 0) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace cli
