@@ -99,7 +99,8 @@ BOOL Win32DialogWindow::InitDialog() {
     for (const ui::TemplateControl& control : m_dialog.Template().controls) {
         if (!IsProgressControl(control.kind)) continue;
         if (const HWND item = GetDlgItem(m_window, control.id)) {
-            m_bars[control.id] = std::make_unique<Win32ProgressBar>(item);
+            const bool border = control.kind == ui::ControlKind::ProgressBarBordered;
+            m_bars[control.id] = std::make_unique<Win32ProgressBar>(item, border);
         }
     }
     OnCreated();
@@ -119,6 +120,7 @@ INT_PTR Win32DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             // commands.
             if (HIWORD(wParam) != BN_CLICKED) return FALSE;
             m_dialog.OnCommand(LOWORD(wParam));
+            KeepKeyboardFocus();
             return TRUE;
         case WM_SYSCOMMAND:
             if (!m_dialog.OnSysCommand(int(wParam), lParam)) return FALSE;
@@ -141,6 +143,17 @@ void Win32DialogWindow::Destroy() {
     m_bars.clear();
     OnDestroyed();
     SetWindowLongPtrW(m_window, DWLP_USER, 0);
+}
+
+// A command can leave the focus nowhere: the press of the hidden burn-file button focuses it,
+// and its command disables it. Enter and Escape then reach the dialog itself again.
+void Win32DialogWindow::KeepKeyboardFocus() {
+    if (!IsWindow(m_window) || GetActiveWindow() != m_window) return;
+    const HWND focus = GetFocus();
+    if (focus == nullptr || (IsChild(m_window, focus) &&
+                             (!IsWindowVisible(focus) || !IsWindowEnabled(focus)))) {
+        SetFocus(m_window);
+    }
 }
 
 HWND Win32DialogWindow::Item(int id) const {

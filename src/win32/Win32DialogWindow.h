@@ -67,6 +67,7 @@ class Win32DialogWindow : public ui::DialogView {
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL InitDialog();
     void Destroy();
+    void KeepKeyboardFocus();
     // The first control with this id (the first one for kIdcStatic); null when there is none.
     HWND Item(int id) const;
 

@@ -43,8 +43,16 @@ void DrawTextIn(HDC dc, const std::wstring& text, const RECT& client, const RECT
 
 }  // namespace
 
-Win32ProgressBar::Win32ProgressBar(HWND control) : m_control(control) {
+Win32ProgressBar::Win32ProgressBar(HWND control, bool border) : m_control(control) {
+    // The template's frame, whatever the common controls make of it (they trade WS_BORDER for
+    // an edge of their own, or for none under a theme): a plain one-pixel border or none.
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE) & ~LONG_PTR(WS_BORDER);
+    const LONG_PTR edges = WS_EX_STATICEDGE | WS_EX_CLIENTEDGE;
+    SetWindowLongPtrW(control, GWL_STYLE, border ? style | WS_BORDER : style);
+    SetWindowLongPtrW(control, GWL_EXSTYLE, GetWindowLongPtrW(control, GWL_EXSTYLE) & ~edges);
     SetWindowSubclass(m_control, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    SetWindowPos(control, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 Win32ProgressBar::~Win32ProgressBar() {
@@ -90,6 +98,10 @@ LRESULT CALLBACK Win32ProgressBar::SubclassProc(HWND control, UINT message, WPAR
 }
 
 LRESULT Win32ProgressBar::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The frame is the system's, not the themed control's.
+    if (message == WM_NCCALCSIZE || message == WM_NCPAINT) {
+        return DefWindowProcW(m_control, message, wParam, lParam);
+    }
     if (m_bar == nullptr) return DefSubclassProc(m_control, message, wParam, lParam);
     switch (message) {
         case WM_ERASEBKGND:

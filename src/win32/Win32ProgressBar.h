@@ -14,8 +14,9 @@ namespace win32ui {
 
 class Win32ProgressBar : public ui::BarView {
   public:
-    // Subclasses the control until it is destroyed or this object goes.
-    explicit Win32ProgressBar(HWND control);
+    // Subclasses the control until it is destroyed or this object goes. `border`: a one-pixel
+    // frame around the client area, as the template's bordered bars have.
+    Win32ProgressBar(HWND control, bool border);
     ~Win32ProgressBar() override;
     Win32ProgressBar(const Win32ProgressBar&) = delete;
     Win32ProgressBar& operator=(const Win32ProgressBar&) = delete;

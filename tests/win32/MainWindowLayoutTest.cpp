@@ -45,11 +45,13 @@ RECT ScaledPixels(int x, int y, int width, int height) {
     return {s(x), s(y), s(x) + s(width), s(y) + s(height)};
 }
 
-// Dialog units of the template's font, as the dialog manager converts them.
+// Dialog units of the template's font, as the dialog manager converts them: the corner and
+// the size each on their own.
 RECT DialogUnits(HWND window, int x, int y, int width, int height) {
-    RECT r{x, y, x + width, y + height};
-    MapDialogRect(window, &r);
-    return r;
+    RECT corner{x, y, 0, 0}, size{0, 0, width, height};
+    MapDialogRect(window, &corner);
+    MapDialogRect(window, &size);
+    return {corner.left, corner.top, corner.left + size.right, corner.top + size.bottom};
 }
 
 std::string Describe(const RECT& r) {

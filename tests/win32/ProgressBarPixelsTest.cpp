@@ -90,7 +90,8 @@ TEST_P(BarPixels, FillsWholePixelsAndSplitsTheTextAtTheEdge) {
     const int textLeft = std::min(onFill.left, onEmpty.left);
     const int textRight = std::max(onFill.right, onEmpty.right);
     ASSERT_GE(textRight, textLeft) << "no text drawn";
-    EXPECT_LE(std::abs(textLeft + textRight + 1 - image->Width()), 2) << "text not centred";
+    // Centred: the ink's middle within the glyphs' side bearings of the bar's middle.
+    EXPECT_LE(std::abs(textLeft + textRight + 1 - image->Width()), 6) << "text not centred";
     // Where the edge runs through the text, each side of it is drawn in its own colour.
     const bool edgeInText = c.filledPixels > textLeft && c.filledPixels <= textRight;
     if (edgeInText) {

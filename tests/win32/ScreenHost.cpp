@@ -1,7 +1,8 @@
-#include "ScreenHost.h"
-
+// Before windows.h, which would bring the old winsock.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include "ScreenHost.h"
 
 #include <gtest/gtest.h>
 

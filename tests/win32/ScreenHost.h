@@ -3,7 +3,6 @@
 // asks screenhost.py (the window fixture) to grab a part of the screen or to press keys on a
 // window, as a person at the screen would see and type.
 
-#include <winsock2.h>  // before windows.h, which would bring the old winsock
 #include <windows.h>
 
 #include <cstdint>

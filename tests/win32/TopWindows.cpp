@@ -23,8 +23,9 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
     if (owner != search.processId || !IsWindowVisible(window) || !IsWindowEnabled(window)) {
         return TRUE;
     }
+    // Without a message: the window's thread may be the one that waits for the caller.
     wchar_t title[512];
-    GetWindowTextW(window, title, 512);
+    InternalGetWindowText(window, title, 512);
     if (search.title != title) return TRUE;
     search.found = window;
     return FALSE;

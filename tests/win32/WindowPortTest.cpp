@@ -126,6 +126,15 @@ TEST_F(WindowPort, ThePressOfTheHiddenButtonRunsTheBurnFileCommand) {
 
 enum class Ending { Enter, Escape, CloseBox };
 
+std::string EndingName(const ::testing::TestParamInfo<Ending>& info) {
+    switch (info.param) {
+        case Ending::Enter: return "Enter";
+        case Ending::Escape: return "Escape";
+        case Ending::CloseBox: return "CloseBox";
+    }
+    return "?";
+}
+
 class WindowEnds : public WindowPort, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(WindowEnds, EnterEscapeAndTheCloseBoxEndTheRun) {
@@ -143,9 +152,6 @@ TEST_P(WindowEnds, EnterEscapeAndTheCloseBoxEndTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, WindowEnds,
                          ::testing::Values(Ending::Enter, Ending::Escape, Ending::CloseBox),
-                         [](const ::testing::TestParamInfo<Ending>& info) {
-                             const char* names[] = {"Enter", "Escape", "CloseBox"};
-                             return std::string(names[int(info.param)]);
-                         });
+                         EndingName);
 
 }  // namespace
