@@ -42,8 +42,10 @@ case $action in
       >"$state/window-prefix.reg"
     "$wine" reg import "$(winepath -w "$state/window-prefix.reg")" </dev/null >/dev/null 2>&1
     # Debian's Wine does not load its own fonts from /usr/share/wine/fonts: without Marlett the
-    # frame's buttons show as letters.
-    for font in marlett.ttf tahoma.ttf tahomabd.ttf; do
+    # frame's buttons show as letters. Tahoma's bold face stays out: with it the title's
+    # Chinese shows as boxes, without it Wine finds the glyphs in the substitute.
+    rm -f "$prefix/drive_c/windows/Fonts/tahomabd.ttf"
+    for font in marlett.ttf tahoma.ttf; do
       [ -f "/usr/share/wine/fonts/$font" ] &&
         ln -sf "/usr/share/wine/fonts/$font" "$prefix/drive_c/windows/Fonts/$font"
     done
