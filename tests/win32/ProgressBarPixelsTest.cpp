@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "MainWindowRun.h"
@@ -21,26 +23,45 @@ using win32_tests::ScreenImage;
 using win32_tests::SystemColour;
 
 struct Ink {
-    int fillColour = 0, emptyColour = 0, other = 0;
+    int onFill = 0;   // pixels of the filled part that are not the fill colour: text
+    int onEmpty = 0;  // pixels of the empty part that are not the empty colour: text
+    int other = 0;    // pixels that are no blend of the bar's two colours
     int left = 1 << 30, right = -1;  // the columns the text covers
 };
 
+// Whether `c` lies between `a` and `b`, as the text's smoothed edges blend the two (Wine draws
+// the default font smoothed).
+bool IsBlend(Rgb c, Rgb a, Rgb b) {
+    const int cs[] = {c.red, c.green, c.blue}, as[] = {a.red, a.green, a.blue},
+              bs[] = {b.red, b.green, b.blue};
+    // How far along from a to b, by the channel in which they differ most.
+    int widest = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (std::abs(bs[i] - as[i]) > std::abs(bs[widest] - as[widest])) widest = i;
+    }
+    if (as[widest] == bs[widest]) return c == a;
+    const double t = double(cs[widest] - as[widest]) / double(bs[widest] - as[widest]);
+    if (t < -0.02 || t > 1.02) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(cs[i] - (as[i] + t * (bs[i] - as[i]))) > 3.0) return false;
+    }
+    return true;
+}
+
 // The bar's colours: the fill in COLOR_HIGHLIGHT and the empty part in COLOR_WINDOW, and the
-// text the other way round, so that in each part the text is the pixels of the other colour.
-Ink InkIn(const ScreenImage& image, int fromX, int toX, bool fillPart) {
+// text the other way round, so that in each part the text is what is not the part's colour.
+Ink InkOf(const ScreenImage& image, int filled) {
     const Rgb fill = SystemColour(COLOR_HIGHLIGHT), empty = SystemColour(COLOR_WINDOW);
     Ink ink;
     for (int y = 0; y < image.Height(); ++y) {
-        for (int x = fromX; x < toX; ++x) {
+        for (int x = 0; x < image.Width(); ++x) {
             const Rgb c = image.At(x, y);
-            const bool text = fillPart ? c == empty : c == fill;
-            if (c == fill) ++ink.fillColour;
-            else if (c == empty) ++ink.emptyColour;
-            else ++ink.other;
-            if (text) {
-                ink.left = std::min(ink.left, x);
-                ink.right = std::max(ink.right, x);
-            }
+            if (!IsBlend(c, fill, empty)) ++ink.other;
+            const bool inFill = x < filled;
+            if (c == (inFill ? fill : empty)) continue;
+            ++(inFill ? ink.onFill : ink.onEmpty);
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
         }
     }
     return ink;
@@ -84,19 +105,21 @@ TEST_P(BarPixels, FillsWholePixelsAndSplitsTheTextAtTheEdge) {
     ASSERT_TRUE(image);
     ASSERT_EQ(image->Width(), 398);
     EXPECT_EQ(FilledWidth(*image), c.filledPixels);
-    const Ink onFill = InkIn(*image, 0, c.filledPixels, true);
-    const Ink onEmpty = InkIn(*image, c.filledPixels, image->Width(), false);
-    EXPECT_EQ(onFill.other + onEmpty.other, 0) << "colours other than the bar's two";
-    const int textLeft = std::min(onFill.left, onEmpty.left);
-    const int textRight = std::max(onFill.right, onEmpty.right);
-    ASSERT_GE(textRight, textLeft) << "no text drawn";
+    const Ink ink = InkOf(*image, c.filledPixels);
+    EXPECT_EQ(ink.other, 0) << "colours that are not the bar's two";
+    ASSERT_GE(ink.right, ink.left) << "no text drawn";
     // Centred: the ink's middle within the glyphs' side bearings of the bar's middle.
-    EXPECT_LE(std::abs(textLeft + textRight + 1 - image->Width()), 6) << "text not centred";
+    EXPECT_LE(std::abs(ink.left + ink.right + 1 - image->Width()), 6) << "text not centred";
     // Where the edge runs through the text, each side of it is drawn in its own colour.
-    const bool edgeInText = c.filledPixels > textLeft && c.filledPixels <= textRight;
-    if (edgeInText) {
-        EXPECT_GT(onFill.emptyColour, 0);
-        EXPECT_GT(onEmpty.fillColour, 0);
+    if (c.filledPixels > ink.left && c.filledPixels <= ink.right) {
+        EXPECT_GT(ink.onFill, 0);
+        EXPECT_GT(ink.onEmpty, 0);
+    }
+    if (c.filledPixels == 0) {
+        EXPECT_EQ(ink.onFill, 0);
+    }
+    if (c.filledPixels == image->Width()) {
+        EXPECT_EQ(ink.onEmpty, 0);
     }
     if (!HasFailure()) return;
     image->Save("bar-" + std::to_string(c.position) + ".ppm");
