@@ -41,6 +41,10 @@ case $action in
     iconv -f UTF-8 -t UTF-16LE "$here/window-prefix.reg" | { printf '\xff\xfe'; cat; } \
       >"$state/window-prefix.reg"
     "$wine" reg import "$(winepath -w "$state/window-prefix.reg")" </dev/null >/dev/null 2>&1
+    # Port devices that a test killed on its time-out left behind would be listed with ports
+    # that no longer open.
+    "$wine" reg delete 'HKLM\System\CurrentControlSet\Enum\USB\VID_1D6B&PID_0104&MI_00' /f \
+      </dev/null >/dev/null 2>&1 || true
     # Debian's Wine does not load its own fonts from /usr/share/wine/fonts: without Marlett the
     # frame's buttons show as letters. Tahoma's bold face stays out: with it the title's
     # Chinese shows as boxes, without it Wine finds the glyphs in the substitute.
