@@ -122,6 +122,11 @@ INT_PTR Win32DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             m_dialog.OnCommand(LOWORD(wParam));
             KeepKeyboardFocus();
             return TRUE;
+        case WM_CLOSE:
+            // The close box (and Alt+F4): the logic's, which may ask first; Escape and the
+            // Cancel button come as the command IDCANCEL.
+            m_dialog.OnClose();
+            return TRUE;
         case WM_SYSCOMMAND:
             if (!m_dialog.OnSysCommand(int(wParam), lParam)) return FALSE;
             SetWindowLongPtrW(m_window, DWLP_MSGRESULT, 0);
@@ -245,6 +250,13 @@ void Win32DialogWindow::ShowStandardBox(const std::string& text) {
 void Win32DialogWindow::ShowCaptionedBox(const std::string& text, const std::string& caption,
                                          MessageIcon icon) {
     ShowMessageBox(m_window, text, caption, icon);
+}
+
+bool Win32DialogWindow::AskQuestion(const std::string& text) {
+    const int answer = MessageBoxW(m_window, Widen(text).c_str(),
+                                   Widen(platform::ApplicationName()).c_str(),
+                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    return answer == IDYES;
 }
 
 std::optional<std::string> Win32DialogWindow::ChooseFileToOpen() {

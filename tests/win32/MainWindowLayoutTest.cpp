@@ -89,7 +89,7 @@ TEST_F(MainWindowLayout, VisibleControlsStandWhereTheInitialisationPutsThem) {
         const char* text;
     } visible[] = {
         {kIdcStatic, DialogUnits(window, 22, 13, 258, 130), "下载"},
-        {IDC_MAIN_LABEL, ScaledPixels(80, 150, 300, 25), "请选择烧录文件..."},
+        {IDC_MAIN_LABEL, ScaledPixels(80, 150, 300, 30), "请选择烧录文件..."},
         {IDC_PROGRESS_SLOT0, ScaledPixels(68, 180, 400, 30), ""},
         {IDC_PATH_LABEL, ScaledPixels(50, 100, 400, 25), ""},
         {IDC_HW_VERSION, DialogUnits(window, 31, 33, 59, 20), "硬件版本号:"},

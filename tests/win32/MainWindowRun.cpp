@@ -4,6 +4,7 @@
 
 #include "TopWindows.h"
 #include "common/ControlIds.h"
+#include "common/SharedState.h"
 #include "common/WorkerMessages.h"
 #include "win32/Win32MainWindow.h"
 #include "win32/Win32WindowPort.h"
@@ -21,6 +22,7 @@ MainWindowRun::MainWindowRun(std::function<void()> startSupervisor)
 }
 
 MainWindowRun::~MainWindowRun() {
+    g_bDownloading = false;  // so that Cancel ends the window whatever the test left
     if (m_ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
         IsWindow(m_window)) {
         PostMessageW(m_window, WM_COMMAND, MAKEWPARAM(kIdCancel, BN_CLICKED), 0);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -186,6 +187,16 @@ bool ScreenHost::Press(HWND window, const std::vector<std::string>& keys) {
 }
 
 bool ScreenHost::Click(POINT screen) {
+    // A second click at the same place within the double-click time would be a double click,
+    // which is no click on a close box.
+    const ULONGLONG sinceLast = GetTickCount64() - m_lastClickTick;
+    if (m_lastClickTick != 0 && sinceLast <= GetDoubleClickTime() &&
+        std::abs(screen.x - m_lastClick.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+        std::abs(screen.y - m_lastClick.y) <= GetSystemMetrics(SM_CYDOUBLECLK)) {
+        Sleep(DWORD(GetDoubleClickTime() - sinceLast + 50));
+    }
+    m_lastClick = screen;
+    m_lastClickTick = GetTickCount64();
     const std::string answer =
         Request("click " + std::to_string(screen.x) + " " + std::to_string(screen.y), nullptr);
     if (answer != "ok") ADD_FAILURE() << "screenhost.py: " << answer;

@@ -67,6 +67,8 @@ class ScreenHost {
     std::string Request(const std::string& line, std::string* payload);
 
     uintptr_t m_socket;
+    POINT m_lastClick{};
+    ULONGLONG m_lastClickTick = 0;
 };
 
 }  // namespace win32_tests

@@ -44,6 +44,15 @@ HWND WaitForWindow(DWORD processId, const std::string& title, uint32_t boundMs) 
     return nullptr;
 }
 
+bool WaitUntilActive(HWND window, uint32_t boundMs) {
+    const ULONGLONG end = GetTickCount64() + boundMs;
+    while (!IsWindowEnabled(window) || GetForegroundWindow() != window) {
+        if (GetTickCount64() >= end || !IsWindow(window)) return false;
+        Sleep(kPollMs);
+    }
+    return true;
+}
+
 bool WaitUntilGone(HWND window, uint32_t boundMs) {
     const ULONGLONG end = GetTickCount64() + boundMs;
     while (IsWindow(window)) {

@@ -14,6 +14,8 @@ namespace win32_tests {
 // for at most `boundMs`; null when none came. Waits in real time: the window belongs to
 // another thread or process, and no clock of ours tells when it comes.
 HWND WaitForWindow(DWORD processId, const std::string& title, uint32_t boundMs = 20000);
+// Until `window` is enabled and the foreground window, at most `boundMs`.
+bool WaitUntilActive(HWND window, uint32_t boundMs = 20000);
 // Until `window` is gone, at most `boundMs`; false when it stays.
 bool WaitUntilGone(HWND window, uint32_t boundMs = 20000);
 

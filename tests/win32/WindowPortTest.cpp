@@ -150,6 +150,34 @@ TEST_P(WindowEnds, EnterEscapeAndTheCloseBoxEndTheRun) {
     EXPECT_EQ(*result, GetParam() == Ending::Enter ? kIdOk : kIdCancel);
 }
 
+// While the card is being written the window stays: Enter and Escape do nothing, and the close
+// box asks first (No is the default answer).
+TEST_F(WindowPort, WhileTheCardIsWrittenOnlyAYesToTheCloseBoxsQuestionEndsTheRun) {
+    win32_tests::MainWindowRun run;
+    ASSERT_NE(run.Window(), nullptr);
+    g_bDownloading = true;
+    ASSERT_TRUE(m_screen->Press(run.Window(), {"Return", "Escape"}));
+    run.Fence();
+    EXPECT_FALSE(run.WaitForEnd(0)) << "Enter or Escape ended the window";
+
+    const std::string caption = platform::ApplicationName();
+    for (const char* answer : {"Return", "y"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(m_screen->Click(win32_tests::CloseBoxPoint(run.Window())));
+        const HWND question = win32_tests::WaitForWindow(GetCurrentProcessId(), caption);
+        ASSERT_NE(question, nullptr);
+        EXPECT_NE(win32_tests::MessageBoxText(question).find("数据卡"), std::string::npos)
+            << win32_tests::MessageBoxText(question);
+        EXPECT_EQ(win32_tests::MessageBoxIcon(question), UINT(MB_ICONQUESTION));
+        ASSERT_TRUE(m_screen->Press(question, {answer}));
+        EXPECT_TRUE(win32_tests::WaitUntilGone(question));
+        // As a person would, the next click waits for the window to be back in front.
+        EXPECT_TRUE(win32_tests::WaitUntilActive(run.Window()) || run.WaitForEnd(0));
+    }
+    // No kept the window; Yes ended it.
+    EXPECT_EQ(run.WaitForEnd(), kIdCancel);
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, WindowEnds,
                          ::testing::Values(Ending::Enter, Ending::Escape, Ending::CloseBox),
                          EndingName);

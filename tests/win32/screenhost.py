@@ -75,7 +75,13 @@ def key(words, display):
 def click(words, display):
     if len(words) != 2 or not all(w.isdigit() for w in words):
         return b"error click wants X Y\n"
-    done = run(["xdotool", "mousemove", "--sync", words[0], words[1], "click", "1"], display)
+    # The pointer comes from beside the point and rests there a moment before the click, as a
+    # hand moves it: Wine drops a click that comes with the motion, before it has seen the
+    # pointer over the window. (Not --sync: it waits for a motion, and there is none when the
+    # pointer is there already.)
+    x, y = int(words[0]), int(words[1])
+    done = run(["xdotool", "mousemove", str(x + 1), str(y + 1), "sleep", "0.05",
+                "mousemove", str(x), str(y), "sleep", "0.1", "click", "1"], display)
     if done.returncode != 0:
         return b"error xdotool: " + done.stderr.strip().replace(b"\n", b" ") + b"\n"
     return b"ok\n"
