@@ -1,5 +1,6 @@
 // The transfer's handshake, chunking, progress and its ways out through the port and the file.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <future>
@@ -375,6 +376,19 @@ TEST_F(TransferTest, TruncatedImageEndsTheProcess) {
 
 // The read that fails comes after two acknowledged chunks: the process ends right after their
 // progress, and no third datagram is begun, however far ahead the file was read.
+// A line holding `first` and the very next line holding `second`. A matcher, not a regex:
+// GoogleTest's regex on Windows has no character classes.
+testing::Matcher<const std::string&> LineThenLine(const std::string& first, const std::string& second) {
+    return testing::Truly([=](const std::string& err) {
+        const size_t at = err.find(first);
+        if (at == std::string::npos) return false;
+        const size_t next = err.find('\n', at);
+        if (next == std::string::npos) return false;
+        const size_t end = err.find('\n', next + 1);
+        return err.substr(next + 1, end - next - 1).find(second) != std::string::npos;
+    });
+}
+
 TEST_F(TransferTest, ImageThatEndsInALaterChunkEndsTheProcessAfterTheChunksBefore) {
     imagetool::ImageRecipe recipe;
     recipe.segments = {Segment(1, Pattern(0x300, 6))};
@@ -388,8 +402,8 @@ TEST_F(TransferTest, ImageThatEndsInALaterChunkEndsTheProcessAfterTheChunksBefor
             DownloadImage(OpenSlot0Port(), &m_window, image, 0);
         },
         ::testing::ExitedWithCode(1),
-        "status: 下载数据\\.\\.\\.\\.\\.\\(已下载512字节\\[共768字节\\]\\)\n"
-        "[0-9:.]+ message box \\[[^]]*, warning\\]: memory malloc error!");
+        LineThenLine("status: 下载数据.....(已下载512字节[共768字节])",
+                     ", warning]: memory malloc error!"));
 }
 
 TEST_F(TransferTest, ImageShorterThanItsHeaderEndsTheProcess) {

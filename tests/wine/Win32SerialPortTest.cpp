@@ -134,13 +134,12 @@ TEST_F(Win32SerialPortTest, CancelLosesNoByte) {
     EXPECT_EQ(port->CancelRead().state, ReadState::Failed);  // nothing outstanding
 
     // What the cancelled read did not deliver is still there for the next one.
-    const size_t rest = 2 - cancelled.count;
     uint8_t second[5] = {};
-    port->StartRead(second, rest, platform::kNoReadBound);
-    EXPECT_EQ(port->WaitRead().count, rest);
+    port->StartRead(second, sizeof second, 1000);
+    const ReadResult rest = port->WaitRead();
     std::vector<uint8_t> delivered(first, first + cancelled.count);
-    delivered.insert(delivered.end(), second, second + rest);
-    EXPECT_EQ(delivered, (std::vector<uint8_t>{7, 8}));
+    delivered.insert(delivered.end(), second, second + rest.count);
+    EXPECT_EQ(delivered, (std::vector<uint8_t>{7, 8})) << "cancelled with " << cancelled.count;
 }
 
 TEST_F(Win32SerialPortTest, CloseFromAnotherThreadEndsAPendingRead) {

@@ -8,6 +8,7 @@
 #include "Interrupts.h"
 #include "Outputs.h"
 #include "Signals.h"
+#include "common/SharedState.h"
 
 namespace cli {
 
@@ -19,9 +20,8 @@ class Session {
     // said as the last event, with its exit code.
     void InstallHooks();
 
-    // Whether the image is being written to the card now (set by the window's view).
-    void SetDownloading(bool downloading) { m_downloading = downloading; }
-    bool Downloading() const { return m_downloading.load(); }
+    // Whether the image is being written to the card now: the window's own guard.
+    bool Downloading() const { return g_bDownloading.load(); }
     // Whether the terminal has gone: nothing is asked any more.
     bool HungUp() const { return m_hungUp.load(); }
 
@@ -30,7 +30,6 @@ class Session {
 
   private:
     Outputs& m_out;
-    std::atomic<bool> m_downloading{false};
     std::atomic<bool> m_hungUp{false};
     std::mutex m_mutex;
     InterruptPolicy m_policy;  // under m_mutex

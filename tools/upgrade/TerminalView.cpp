@@ -120,8 +120,6 @@ void TerminalView::SetItemText(int id, const std::string& text) {
             // Its texts reach --trace through the trace output, where runs of one text are
             // cut short; the bytes sent are the progress line's.
             if (ParseSentBytes(text, m_sent, m_total)) {
-                // The data goes out from the first of these texts until a box ends the run.
-                m_session.SetDownloading(true);
                 const int percent = m_percent < 0 ? 0 : m_percent;
                 m_out.Progress(m_meter.Update(percent, m_sent, m_total, SteadySeconds()));
             }
@@ -137,8 +135,6 @@ void TerminalView::OnBarPosition(int32_t position) { m_percent = position; }
 
 void TerminalView::Box(const std::string& caption, const char* icon, const std::string& text) {
     if (m_onStep) m_onStep();
-    // Every box in the download ends it: the completion, or a failure.
-    m_session.SetDownloading(false);
     m_out.Box(caption, icon, text);
 }
 

@@ -24,6 +24,20 @@ using Clock = std::chrono::steady_clock;
 // a port that takes nothing, not a long frame on a slow line.
 constexpr DWORD kWriteChunk = 4096;
 
+// Waits look at the port's state this often: a Close from another thread ends them even if
+// its cancel came too early to catch the I/O.
+constexpr DWORD kWaitSliceMs = 50;
+
+// Cancels one overlapped operation and waits until the system has let go of it. Under Wine a
+// cancel that comes while bytes are being taken in finds nothing and is lost: only then is it
+// asked again (asking again while a cancel is under way can bring Wine's server down).
+void CancelAndWait(HANDLE handle, OVERLAPPED& overlapped, HANDLE event) {
+    for (;;) {
+        const bool requested = CancelIoEx(handle, &overlapped) != FALSE;
+        if (WaitForSingleObject(event, requested ? INFINITE : 20) == WAIT_OBJECT_0) return;
+    }
+}
+
 // How drivers report a device that went away under an open handle (an unplugged USB port, a
 // closed pty under Wine): the handle is as good as invalid.
 bool IsDeviceGone(DWORD error) {
@@ -170,13 +184,17 @@ WriteResult Win32SerialPort::WriteChunk(const uint8_t* data, DWORD size, DWORD& 
     if (!WriteFile(m_handle, data, size, nullptr, &m_writeOverlapped)) {
         const DWORD error = GetLastError();
         if (error != ERROR_IO_PENDING) return WriteFailure(error);
-        // A Close between our entry and this call has cancelled nothing of ours yet.
-        if (m_gate.IsClosed()) CancelIoEx(m_handle, &m_writeOverlapped);
-        if (WaitForSingleObject(m_writeEvent, kSerialWriteStallLimitMs) == WAIT_TIMEOUT) {
-            CancelIoEx(m_handle, &m_writeOverlapped);
-            GetOverlappedResult(m_handle, &m_writeOverlapped, &written, TRUE);
-            Trace(WriteStallText(m_name));
-            return WriteResult::Failed;
+        const auto stalled = Clock::now() + std::chrono::milliseconds(kSerialWriteStallLimitMs);
+        while (WaitForSingleObject(m_writeEvent, kWaitSliceMs) == WAIT_TIMEOUT) {
+            if (m_gate.IsClosed()) {
+                CancelAndWait(m_handle, m_writeOverlapped, m_writeEvent);
+                return WriteResult::InvalidHandle;
+            }
+            if (Clock::now() >= stalled) {
+                CancelAndWait(m_handle, m_writeOverlapped, m_writeEvent);
+                Trace(WriteStallText(m_name));
+                return WriteResult::Failed;
+            }
         }
     }
     if (!GetOverlappedResult(m_handle, &m_writeOverlapped, &written, TRUE))
@@ -233,8 +251,6 @@ void Win32SerialPort::StartRead(uint8_t* buffer, size_t size, uint32_t boundMs) 
         return;
     }
     m_readInFlight = true;
-    // A Close between our entry and ReadFile has cancelled nothing of ours yet.
-    if (m_gate.IsClosed()) CancelIoEx(m_handle, &m_readOverlapped);
 }
 
 // The read is over: the buffer is the caller's again, and the handle may go.
@@ -257,7 +273,7 @@ ReadResult Win32SerialPort::Collect() {
 // Cancels the read the OS holds and waits for it to let go; a read that completed just
 // before the cancel keeps its result.
 ReadResult Win32SerialPort::EndInFlight(ReadState stateIfCancelled) {
-    CancelIoEx(m_handle, &m_readOverlapped);
+    CancelAndWait(m_handle, m_readOverlapped, m_readEvent);
     DWORD count = 0;
     if (GetOverlappedResult(m_handle, &m_readOverlapped, &count, TRUE))
         return Finish(ReadResult{ReadState::Done, count});
@@ -280,18 +296,23 @@ ReadResult Win32SerialPort::WaitRead() {
     std::lock_guard<std::mutex> lock(m_readMutex);
     if (!m_readPending.load()) return ReadResult{ReadState::Failed, 0};
     if (!m_readInFlight) return Finish(m_readEnded);
-    DWORD waitMs = INFINITE;
-    if (m_readBounded) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_readDeadline - Clock::now());
-        waitMs = DWORD(std::max<int64_t>(0, left.count()));
-    }
-    switch (WaitForSingleObject(m_readEvent, waitMs)) {
-        case WAIT_OBJECT_0:
-            return Collect();
-        case WAIT_TIMEOUT:
-            return EndInFlight(ReadState::Done);
-        default:
-            return EndInFlight(ReadState::Failed);
+    for (;;) {
+        DWORD waitMs = kWaitSliceMs;
+        if (m_readBounded) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(m_readDeadline - Clock::now());
+            if (left.count() <= 0) return EndInFlight(ReadState::Done);
+            waitMs = DWORD(std::min<int64_t>(waitMs, left.count()));
+        }
+        switch (WaitForSingleObject(m_readEvent, waitMs)) {
+            case WAIT_OBJECT_0:
+                return Collect();
+            case WAIT_TIMEOUT:
+                if (m_gate.IsClosed()) return EndInFlight(ReadState::Aborted);
+                continue;
+            default:
+                return EndInFlight(ReadState::Failed);
+        }
     }
 }
 
