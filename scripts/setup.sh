@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev nlohmann-json3-dev
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-wqy-microhei
   xvfb xauth
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix
   desktop-file-utils udev
   dpkg-dev lintian appstream librsvg2-bin

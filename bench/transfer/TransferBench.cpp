@@ -88,7 +88,7 @@ struct DownloadFigures {
     double threadCpuSeconds = 0;
     double toolSeconds = 0;     // from each reply in hand to the next datagram's write
     double framingSeconds = 0;  // from each progress text to the next write's first status
-    int received = 0;  // the card got every datagram intact, at its address (and in flash)
+    int received = 0;           // the card got every datagram intact, at its address (and in flash)
 };
 
 // The card either keeps what it receives in its flash model, or acknowledges every intact

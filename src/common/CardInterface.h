@@ -28,12 +28,12 @@ inline constexpr uint8_t kHandshakeByte = 0x7E;
 inline constexpr size_t kReplySize = 5;
 inline constexpr size_t kReplyCodeIndex = 1;
 
-inline constexpr uint8_t DL_REPLY_READY = 0x80;  // handshake answered
-inline constexpr uint8_t DL_REPLY_ACK = 0x81;    // data datagram accepted
-inline constexpr uint8_t DL_REPLY_DONE = 0x82;   // final datagram: image complete
-inline constexpr uint8_t DL_REPLY_RESEND = 0x01; // error: send again (fatal on the third send)
-inline constexpr uint8_t DL_REPLY_ERROR2 = 0x02; // error: fatal
-inline constexpr uint8_t DL_REPLY_ERROR3 = 0x03; // error: fatal
+inline constexpr uint8_t DL_REPLY_READY = 0x80;   // handshake answered
+inline constexpr uint8_t DL_REPLY_ACK = 0x81;     // data datagram accepted
+inline constexpr uint8_t DL_REPLY_DONE = 0x82;    // final datagram: image complete
+inline constexpr uint8_t DL_REPLY_RESEND = 0x01;  // error: send again (fatal on the third send)
+inline constexpr uint8_t DL_REPLY_ERROR2 = 0x02;  // error: fatal
+inline constexpr uint8_t DL_REPLY_ERROR3 = 0x03;  // error: fatal
 
 // Datagram frame: flag, stuffed (header, payload, CRC), flag.
 inline constexpr uint8_t kFrameFlag = 0x7E;

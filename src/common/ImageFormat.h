@@ -21,8 +21,8 @@ inline constexpr size_t kMonthOffset = 2;    // u8
 inline constexpr size_t kDayOffset = 3;      // u8
 inline constexpr size_t kVersionOffset = 4;  // 11 bytes, NUL-terminated ASCII
 inline constexpr size_t kVersionSize = 11;
-inline constexpr size_t kKindOffset = 15;    // u8; 3 forbids entry 2
-inline constexpr size_t kEntriesOffset = 16; // nine 8-byte entries
+inline constexpr size_t kKindOffset = 15;     // u8; 3 forbids entry 2
+inline constexpr size_t kEntriesOffset = 16;  // nine 8-byte entries
 inline constexpr size_t kEntrySize = 8;
 inline constexpr size_t kEntryPresentOffset = 0;  // 1: present
 inline constexpr size_t kEntryLengthOffset = 4;   // u32
@@ -37,7 +37,9 @@ inline constexpr uint8_t kExpectedType[kEntryCount] = {0x03, 0x02, 0x82, 0x01, 0
 // The oldest build date that needs no confirmation.
 inline constexpr int kOldestYear = 2005, kOldestMonth = 6, kOldestDay = 20;
 
-inline uint16_t ReadLe16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint16_t ReadLe16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 inline uint32_t ReadLe32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }

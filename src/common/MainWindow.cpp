@@ -20,10 +20,14 @@ WindowPort* AliveWindow() {
 
 const char* IconName(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::None: return "no icon";
-        case MessageIcon::Warning: return "warning";
-        case MessageIcon::Stop: return "stop";
-        case MessageIcon::Information: return "information";
+        case MessageIcon::None:
+            return "no icon";
+        case MessageIcon::Warning:
+            return "warning";
+        case MessageIcon::Stop:
+            return "stop";
+        case MessageIcon::Information:
+            return "information";
     }
     return "?";
 }
@@ -32,7 +36,7 @@ const char* IconName(MessageIcon icon) {
 // run of equal texts at most once a (scaled) second, with the count of those left out, so that
 // the lines around it stay readable.
 class StatusTraceFilter {
-public:
+  public:
     void Trace(const std::string& text) {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto now = std::chrono::steady_clock::now();
@@ -50,7 +54,7 @@ public:
         platform::Trace("status: " + text);
     }
 
-private:
+  private:
     static constexpr uint32_t kRepeatIntervalMs = 1000;
     std::mutex m_mutex;
     std::string m_last;
@@ -62,8 +66,12 @@ StatusTraceFilter g_statusTrace;
 
 }  // namespace
 
-void SetMainWindow(WindowPort* window) { g_mainWindow.store(window); }
-WindowPort* GetMainWindow() { return g_mainWindow.load(); }
+void SetMainWindow(WindowPort* window) {
+    g_mainWindow.store(window);
+}
+WindowPort* GetMainWindow() {
+    return g_mainWindow.load();
+}
 
 void SetStatusText(const std::string& text) {
     WindowPort* window = AliveWindow();
@@ -116,12 +124,19 @@ void PressBurnFileButton() {
 
 const char* WorkerMessageName(uint32_t message) {
     switch (message) {
-        case WM_DL_PROGRESS: return "WM_DL_PROGRESS";
-        case WM_DL_OPEN_FAILED: return "WM_DL_OPEN_FAILED";
-        case WM_DL_CONNECTED: return "WM_DL_CONNECTED";
-        case WM_DL_LINK_ERROR: return "WM_DL_LINK_ERROR";
-        case WM_DL_DEVICE_ERROR: return "WM_DL_DEVICE_ERROR";
-        case WM_DL_PORT_HINT: return "WM_DL_PORT_HINT";
-        default: return "WM_?";
+        case WM_DL_PROGRESS:
+            return "WM_DL_PROGRESS";
+        case WM_DL_OPEN_FAILED:
+            return "WM_DL_OPEN_FAILED";
+        case WM_DL_CONNECTED:
+            return "WM_DL_CONNECTED";
+        case WM_DL_LINK_ERROR:
+            return "WM_DL_LINK_ERROR";
+        case WM_DL_DEVICE_ERROR:
+            return "WM_DL_DEVICE_ERROR";
+        case WM_DL_PORT_HINT:
+            return "WM_DL_PORT_HINT";
+        default:
+            return "WM_?";
     }
 }

@@ -22,7 +22,9 @@ void Retire(DownloadJob* job) {
 }
 }  // namespace
 
-void PublishJob(DownloadJob* job) { Retire(g_pJob.exchange(job)); }
+void PublishJob(DownloadJob* job) {
+    Retire(g_pJob.exchange(job));
+}
 
 void SetUpgradeState(int32_t state) {
     int32_t current = g_nUpgradeState.load();

@@ -35,12 +35,12 @@ extern char g_szVersion[kVersionBufferSize];
 
 // A text that one thread writes and another reads; a reader sees a whole text.
 class SharedText {
-public:
+  public:
     std::string Get() const;
     void Set(const std::string& text);
     bool Empty() const;
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::string m_text;
 };

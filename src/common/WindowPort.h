@@ -8,7 +8,7 @@
 enum class MessageIcon { None, Warning, Stop, Information };
 
 class WindowPort {
-public:
+  public:
     virtual ~WindowPort() = default;
 
     // Whether the window exists and is alive.

@@ -14,7 +14,7 @@ inline constexpr int kPathDatafileH = 3;
 void GetDataFilePath(std::string& path, int kind);
 
 class CFlashConfig {
-public:
+  public:
     virtual ~CFlashConfig() = default;
     // Takes the version text out of the card's first reply line into `version` (32 bytes),
     // and loads the configuration file of a supported version. 1 when the version is

@@ -1,6 +1,5 @@
 #include "link/Slots.h"
 
-
 SlotTable<WorkerThreadHandle> g_hSlotThread;
 SlotTable<std::string> g_strSlotPort;
 SlotTable<platform::SerialPortHandle> g_hSlotPort;
@@ -20,7 +19,9 @@ int ResetSlot(int slot, bool terminate) {
     return 1;
 }
 
-bool IsPortHeldBySlot(const std::string& name) { return !name.empty() && g_strSlotPort.Holds(name); }
+bool IsPortHeldBySlot(const std::string& name) {
+    return !name.empty() && g_strSlotPort.Holds(name);
+}
 
 void ResetSlotTables() {
     g_hSlotThread.Clear();

@@ -14,7 +14,7 @@ inline constexpr int kSlotCount = 8;
 // One table of eight entries; every read sees a whole entry, the old one or the new one.
 template <typename T>
 class SlotTable {
-public:
+  public:
     T Get(int slot) const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_entries[slot];
@@ -36,7 +36,7 @@ public:
         m_entries.fill(T{});
     }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::array<T, kSlotCount> m_entries{};
 };

@@ -16,13 +16,13 @@ using SegmentAddresses = std::array<SegmentAddress, kSegmentCount>;
 
 // Entry i holds the addresses for the image header's segment entry i.
 class SegmentAddressTableType {
-public:
+  public:
     SegmentAddresses Snapshot() const;
     void SetLoadAddr(int entry, uint32_t address);
     void SetRunAddr(int entry, uint32_t address);
     void Reset();  // back to the initial addresses
 
-private:
+  private:
     mutable std::mutex m_mutex;
     SegmentAddresses m_entries = InitialAddresses();
     static SegmentAddresses InitialAddresses();

@@ -55,4 +55,6 @@ bool WorkerThread::StopRequested() const {
     return m_stop;
 }
 
-bool WorkerThread::CurrentStopRequested() { return t_current != nullptr && t_current->StopRequested(); }
+bool WorkerThread::CurrentStopRequested() {
+    return t_current != nullptr && t_current->StopRequested();
+}

@@ -8,7 +8,7 @@
 #include <mutex>
 
 class WorkerThread {
-public:
+  public:
     using Routine = std::function<uint32_t()>;
 
     // Starts `routine` on a new detached thread; the routine's result is the exit code.
@@ -30,7 +30,7 @@ public:
     // thread that no WorkerThread started).
     static bool CurrentStopRequested();
 
-private:
+  private:
     WorkerThread() = default;
     void Finish(uint32_t code);
 

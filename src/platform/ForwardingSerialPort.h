@@ -9,7 +9,7 @@
 namespace platform {
 
 class ForwardingSerialPort : public SerialPort {
-public:
+  public:
     explicit ForwardingSerialPort(SerialPortHandle inner) : m_inner(std::move(inner)) {}
 
     WriteResult Write(const uint8_t* data, size_t size) override {
@@ -24,7 +24,7 @@ public:
     ReadResult CancelRead() override { return m_inner->CancelRead(); }
     void Close() override { m_inner->Close(); }
 
-protected:
+  protected:
     SerialPortHandle m_inner;
 };
 

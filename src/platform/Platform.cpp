@@ -32,16 +32,20 @@ std::string EscapeForTrace(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else out += c;
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
     }
     return out;
 }
 
 void Sleep(uint32_t ms) {
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms * 1000.0 * g_timeScale.load())));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(int64_t(ms * 1000.0 * g_timeScale.load())));
     t_sleptMicroseconds += uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
                                         std::chrono::steady_clock::now() - start)
                                         .count());
@@ -56,8 +60,12 @@ uint32_t ScaledMs(uint32_t ms) {
     return scaled < 1.0 && ms > 0 ? 1 : uint32_t(scaled);
 }
 
-void SetTimeScale(double factor) { g_timeScale.store(factor); }
-double TimeScale() { return g_timeScale.load(); }
+void SetTimeScale(double factor) {
+    g_timeScale.store(factor);
+}
+double TimeScale() {
+    return g_timeScale.load();
+}
 
 TraceSink SetTraceSink(TraceSink sink) {
     std::lock_guard<std::mutex> lock(g_hookMutex);
@@ -82,9 +90,9 @@ void Trace(const std::string& line) {
     }
     const auto now = std::chrono::system_clock::now();
     const std::tm local = os::LocalTime(std::chrono::system_clock::to_time_t(now));
-    const int ms = int(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000);
+    const int ms =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+            1000);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
                   local.tm_sec, ms);

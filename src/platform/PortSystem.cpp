@@ -9,7 +9,9 @@ namespace {
 std::atomic<PortSystem*> g_portSystem{nullptr};
 }
 
-void SetPortSystem(PortSystem* system) { g_portSystem.store(system); }
+void SetPortSystem(PortSystem* system) {
+    g_portSystem.store(system);
+}
 
 PortSystem& CurrentPortSystem() {
     if (PortSystem* system = g_portSystem.load()) return *system;

@@ -16,7 +16,7 @@ struct PortInfo {
 };
 
 class PortSystem {
-public:
+  public:
     virtual ~PortSystem() = default;
     // The present serial ports, in the system's order; listed afresh on every call.
     virtual std::vector<PortInfo> ListPorts() = 0;

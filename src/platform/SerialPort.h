@@ -31,7 +31,7 @@ inline constexpr uint32_t kNoReadBound = UINT32_MAX;
 // Fits both poll() and overlapped I/O: a read is started with its bound, then tested, waited
 // for or cancelled; no byte count is known while it is pending.
 class SerialPort {
-public:
+  public:
     virtual ~SerialPort() = default;
 
     // Writes the whole buffer and waits until it has been written.

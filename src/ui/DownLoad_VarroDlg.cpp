@@ -35,8 +35,7 @@ constexpr ui::Rect kToolVersionRect{300, 240, 400, 25};
 // upgrade failed, and what to do next.
 constexpr char kTextImageRejected[] =
     "升级失败，升级文件有误\r\n请换用完好的升级文件后重新运行本工具";
-constexpr char kTextOpenFailed[] =
-    "升级失败，无法打开下载端口\r\n请重新插拔数据卡后重新运行本工具";
+constexpr char kTextOpenFailed[] = "升级失败，无法打开下载端口\r\n请重新插拔数据卡后重新运行本工具";
 constexpr char kTextLinkFailed[] = "升级失败，数据卡无应答\r\n请重新插拔数据卡后重新运行本工具";
 constexpr char kTextCardRefused[] =
     "升级失败，数据卡报告下载错误\r\n请重新插拔数据卡后重新运行本工具";

@@ -20,10 +20,14 @@ constexpr DWORD kPathBufferSize = 32768;  // the longest path Windows knows
 
 UINT IconStyle(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::None: return 0;
-        case MessageIcon::Warning: return MB_ICONWARNING;
-        case MessageIcon::Stop: return MB_ICONERROR;
-        case MessageIcon::Information: return MB_ICONINFORMATION;
+        case MessageIcon::None:
+            return 0;
+        case MessageIcon::Warning:
+            return MB_ICONWARNING;
+        case MessageIcon::Stop:
+            return MB_ICONERROR;
+        case MessageIcon::Information:
+            return MB_ICONINFORMATION;
     }
     return 0;
 }
@@ -77,9 +81,9 @@ Win32DialogWindow::Win32DialogWindow(ui::Dialog& dialog, HWND owner)
 Win32DialogWindow::~Win32DialogWindow() = default;
 
 int Win32DialogWindow::RunModal() {
-    const INT_PTR result = DialogBoxParamW(
-        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_dialog.Template().resourceId), m_owner,
-        DialogProc, reinterpret_cast<LPARAM>(this));
+    const INT_PTR result =
+        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_dialog.Template().resourceId),
+                        m_owner, DialogProc, reinterpret_cast<LPARAM>(this));
     return int(result);
 }
 
@@ -155,8 +159,8 @@ void Win32DialogWindow::Destroy() {
 void Win32DialogWindow::KeepKeyboardFocus() {
     if (!IsWindow(m_window) || GetActiveWindow() != m_window) return;
     const HWND focus = GetFocus();
-    if (focus == nullptr || (IsChild(m_window, focus) &&
-                             (!IsWindowVisible(focus) || !IsWindowEnabled(focus)))) {
+    if (focus == nullptr ||
+        (IsChild(m_window, focus) && (!IsWindowVisible(focus) || !IsWindowEnabled(focus)))) {
         SetFocus(m_window);
     }
 }
@@ -253,9 +257,9 @@ void Win32DialogWindow::ShowCaptionedBox(const std::string& text, const std::str
 }
 
 bool Win32DialogWindow::AskQuestion(const std::string& text) {
-    const int answer = MessageBoxW(m_window, Widen(text).c_str(),
-                                   Widen(platform::ApplicationName()).c_str(),
-                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    const int answer =
+        MessageBoxW(m_window, Widen(text).c_str(), Widen(platform::ApplicationName()).c_str(),
+                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     return answer == IDYES;
 }
 

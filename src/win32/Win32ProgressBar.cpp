@@ -158,8 +158,7 @@ void Win32ProgressBar::Paint() {
         const HGDIOBJ previous = SelectObject(offscreen, bitmap);
         SetWindowOrgEx(offscreen, area.left, area.top, nullptr);
         Draw(offscreen, client);
-        BitBlt(screen, area.left, area.top, width, height, offscreen, area.left, area.top,
-               SRCCOPY);
+        BitBlt(screen, area.left, area.top, width, height, offscreen, area.left, area.top, SRCCOPY);
         SelectObject(offscreen, previous);
         DeleteObject(bitmap);
         DeleteDC(offscreen);

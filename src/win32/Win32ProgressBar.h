@@ -31,8 +31,8 @@ class Win32ProgressBar : public ui::BarView {
     ui::Colour WindowColour() const override;
 
   private:
-    static LRESULT CALLBACK SubclassProc(HWND control, UINT message, WPARAM wParam,
-                                         LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK SubclassProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR self);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
     void Draw(HDC dc, const RECT& client) const;

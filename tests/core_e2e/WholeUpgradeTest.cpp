@@ -27,7 +27,7 @@ constexpr char kCrcErrorText[] = "烧录文件CRC检测错误!";
 constexpr char kSwitchingText[] = "正在设置下载标记位及重启数据卡...";
 
 class WholeUpgradeTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         rig::UseThreadsafeDeathTests();
         rig::WriteSampleFiles(dir);

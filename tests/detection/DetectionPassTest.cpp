@@ -36,7 +36,7 @@ constexpr char kSwitching[] = "正在设置下载标记位及重启数据卡..."
 constexpr uint32_t kBoundMs = 20000;
 
 class DetectionTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         rig::UseThreadsafeDeathTests();
         rig::WriteSampleFiles(dir, withHynixCfg);
@@ -153,7 +153,7 @@ void PrintTo(const EndCase& c, std::ostream* os) {
 }
 
 class DetectionEndCases : public DetectionTest, public testing::WithParamInterface<EndCase> {
-protected:
+  protected:
     void SetUp() override {
         withHynixCfg = GetParam().withHynixCfg;
         DetectionTest::SetUp();

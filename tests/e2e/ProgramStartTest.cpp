@@ -61,8 +61,7 @@ TEST(RealProgram, WithoutADisplaySaysSoInOneLineAndExitsWithOne) {
         EXPECT_EQ(result.exitCode, 1) << result.output;
         EXPECT_THAT(result.output, testing::StartsWith("DownLoad_Varro: no display to show its "
                                                        "window on"));
-        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1)
-            << result.output;
+        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
     }
 }
 

@@ -159,7 +159,8 @@ TEST_P(DemoGrabsAtScale, ShowBothLinesOfTheWarningWhole) {
     const std::string step = "  label: 升级进行中... 请勿插拔数据卡或进行断电，待机操作";
     std::string name;
     for (const std::string& line : GrabIndex(scenario.GrabsDir())) {
-        if (line.size() > step.size() && line.compare(line.size() - step.size(), step.size(), step) == 0) {
+        if (line.size() > step.size() &&
+            line.compare(line.size() - step.size(), step.size(), step) == 0) {
             name = line.substr(0, line.find(' '));
         }
     }
@@ -249,9 +250,9 @@ TEST(KeysDuringTheDownload, ChangeNothingAndTheUpgradeCompletes) {
 // The card pulled out in the middle of the download: the next datagram's write finds the port
 // gone, and the user is told.
 TEST(CardPulledOut, MidDownloadEndsWithTheLinkErrorBox) {
-    const ChildResult result = e2e::RunDemoWith(
-        {"--unplug-at", "after-datagram:5", "--close-after-step", "串口读自行超时或有误",
-         "--close-after-ms", "400"});
+    const ChildResult result =
+        e2e::RunDemoWith({"--unplug-at", "after-datagram:5", "--close-after-step",
+                          "串口读自行超时或有误", "--close-after-ms", "400"});
     ASSERT_TRUE(result.exited) << Describe(result);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_THAT(result.output, rig::HasInOrder({

@@ -1,5 +1,4 @@
 #include "FaultMatrix.h"
-#include "platform/Platform.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +8,7 @@
 #include "common/CardInterface.h"
 #include "common/ControlIds.h"
 #include "imagetool/ImageBuilder.h"
+#include "platform/Platform.h"
 #include "support/UpgradeRig.h"
 
 namespace faults {
@@ -63,8 +63,8 @@ std::string StandardBox(const std::string& text) {
     return Box(std::string(kDemoName) + ", warning", text);
 }
 std::string VersionLine(int number, const std::string& line, const std::string& after = "") {
-    return "version reply line " + std::to_string(number) + ": \"" + platform::EscapeForTrace(line) + "\"" + after +
-           "\n";
+    return "version reply line " + std::to_string(number) + ": \"" +
+           platform::EscapeForTrace(line) + "\"" + after + "\n";
 }
 std::string Posted(const std::string& message) {
     return "post " + message + "\n";
@@ -360,10 +360,10 @@ std::vector<FaultCase> ValidationCases() {
             [](const e2e::DemoScenario& s) { s.WriteFile(Files().imageName, Garbage(4096)); }),
         CrcRejected("Image_CrcMismatch", "CRC trailer differs",
                     ImageBytes([](std::vector<uint8_t>& b) { b.back() ^= 0x01; })),
-        RejectedImage("Image_UnrecognisedType", "unrecognised segment type",
-                      ImageWith([](imagetool::ImageRecipe& recipe) { recipe.segments[0].type = 0x55; }),
-                      "文件数据类型有误！请重选文件。\n",
-                      "file type is error. please choose another file!"),
+        RejectedImage(
+            "Image_UnrecognisedType", "unrecognised segment type",
+            ImageWith([](imagetool::ImageRecipe& recipe) { recipe.segments[0].type = 0x55; }),
+            "文件数据类型有误！请重选文件。\n", "file type is error. please choose another file!"),
         RejectedImage("Image_WrongLength", "one byte too many",
                       ImageBytes([](std::vector<uint8_t>& b) {
                           b.insert(b.end() - 2, 0x00);

@@ -10,7 +10,8 @@ using imagetool::BuildImage;
 
 // The trace, and after it the standard box with `box` (a matcher, not a regex: GoogleTest's
 // regex on Windows cannot span lines).
-testing::Matcher<const std::string&> TraceThenBox(const std::string& trace, const std::string& box) {
+testing::Matcher<const std::string&> TraceThenBox(const std::string& trace,
+                                                  const std::string& box) {
     return testing::Truly([=](const std::string& err) {
         const size_t at = err.find(trace);
         return at != std::string::npos && err.find("message box [", at) != std::string::npos &&
@@ -36,7 +37,8 @@ TEST_F(ImageVerifyEndsProcessTest, CrcMismatchEndsWithCodeZero) {
     std::vector<uint8_t> bytes = BuildImage(SoundRecipe());
     bytes[200] ^= 0x01;
     const std::string path = Write(bytes);
-    EXPECT_EXIT(VerifyImageFile(path), ::testing::ExitedWithCode(0), TraceThenBox(kCrcTrace, kCrcError));
+    EXPECT_EXIT(VerifyImageFile(path), ::testing::ExitedWithCode(0),
+                TraceThenBox(kCrcTrace, kCrcError));
 }
 
 // Even an image that later checks would reject ends at the CRC step.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageVerify.h"
 #include "RefusalCases.h"
+#include "image/ImageVerify.h"
 #include "imagetool/ImageBuilder.h"
 #include "support/ProcessState.h"
 #include "support/RunProgram.h"
@@ -103,8 +103,9 @@ TEST_F(ImageToolTest, InfoExitCodeFollowsTheVerdict) {
          1, "rejected: file is error. please choose another file!"},
         {"bad CRC", badCrc, 1, "rejected: 烧录文件CRC检测错误!"},
         {"too short", {0x00, 0x00, 0x00}, 1, "rejected: file length is error."},
-        {"record past the end", Image([](imagetool::ImageRecipe& s) { s.segments[1].length = 5000; }),
-         1, "rejected: file length is error."},
+        {"record past the end",
+         Image([](imagetool::ImageRecipe& s) { s.segments[1].length = 5000; }), 1,
+         "rejected: file length is error."},
     };
     for (const InfoCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,8 +191,8 @@ TEST_F(ImageToolTest, CreateRefusesMalformedOptionsAndWritesNothing) {
 
 TEST_F(ImageToolTest, CreateTakesEveryRealDateInDecimal) {
     const std::string out = dir.File("dated.img");
-    for (const char* date : {"2009-03-09", "2008-02-29", "2000-02-29", "0001-01-01",
-                             "65535-12-31"}) {
+    for (const char* date :
+         {"2009-03-09", "2008-02-29", "2000-02-29", "0001-01-01", "65535-12-31"}) {
         SCOPED_TRACE(date);
         const ProgramResult create = Tool({"create", "-o", out, "--date", date});
         ASSERT_EQ(create.exitCode, 0) << create.err;

@@ -17,10 +17,10 @@
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
-#include <vector>
 #include <filesystem>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "cardsim/PtyPair.h"
 #include "common/CardInterface.h"
@@ -261,10 +261,10 @@ TEST_F(PortSearchHintsDeathTest, PermissionDeniedIsExplainedOncePerPort) {
     // The child makes a tree of its own: only the end of the path is known here.
     const std::string hint =
         ": add your user to the dialout group (then log in again) or install the udev rule";
-    EXPECT_EXIT(SearchAsNobodyAndExit(), testing::ExitedWithCode(0),
-                testing::AllOf(Holds("permission denied opening ", 2),
-                               HasOnce("/dev/ttyUSB0" + hint), HasOnce("/dev/ttyACM0" + hint),
-                               Holds("hint: no permission ", 2)));
+    EXPECT_EXIT(
+        SearchAsNobodyAndExit(), testing::ExitedWithCode(0),
+        testing::AllOf(Holds("permission denied opening ", 2), HasOnce("/dev/ttyUSB0" + hint),
+                       HasOnce("/dev/ttyACM0" + hint), Holds("hint: no permission ", 2)));
 }
 
 TEST_F(PortSearchHintsDeathTest, HolderThatThisUserMayNotSeeIsExplainedOncePerPort) {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/Platform.h"
 #include "platform/BackgroundCall.h"
+#include "platform/Platform.h"
 
 namespace {
 

@@ -36,7 +36,7 @@ constexpr uint32_t kNeverReadyMs = 3600 * 1000;
 // way to see, from the child's output, that the supervisor closed slot 0's port before the
 // process ended.
 class CloseTracingPort : public platform::ForwardingSerialPort {
-public:
+  public:
     CloseTracingPort(platform::SerialPortHandle port, std::string name)
         : ForwardingSerialPort(std::move(port)), m_name(std::move(name)) {}
     void Close() override {
@@ -44,12 +44,12 @@ public:
         platform::Trace("closed port " + m_name);
     }
 
-private:
+  private:
     std::string m_name;
 };
 
 class CloseTracingPorts : public platform::PortSystem {
-public:
+  public:
     explicit CloseTracingPorts(platform::PortSystem& ports) : m_ports(ports) {}
     std::vector<platform::PortInfo> ListPorts() override { return m_ports.ListPorts(); }
     platform::SerialPortHandle OpenPort(const std::string& name) override {
@@ -58,12 +58,12 @@ public:
         return std::make_shared<CloseTracingPort>(std::move(port), name);
     }
 
-private:
+  private:
     platform::PortSystem& m_ports;
 };
 
 class SupervisorTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         rig::UseThreadsafeDeathTests();
         rig::WriteSampleFiles(dir);

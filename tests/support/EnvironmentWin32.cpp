@@ -8,4 +8,6 @@ void SetTestVariable(const std::string& name, const std::string& value) {
     _putenv_s(name.c_str(), value.c_str());
 }
 
-void ClearTestVariable(const std::string& name) { _putenv_s(name.c_str(), ""); }
+void ClearTestVariable(const std::string& name) {
+    _putenv_s(name.c_str(), "");
+}

@@ -4,8 +4,8 @@
 #include "common/SharedState.h"
 #include "link/Slots.h"
 #include "link/TransferSettings.h"
-#include "platform/PortHints.h"
 #include "platform/Platform.h"
+#include "platform/PortHints.h"
 #include "platform/PortSystem.h"
 #include "ui/DownLoad_VarroDlg.h"
 

@@ -1,11 +1,10 @@
-#include "support/RunProgram.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 extern char** environ;

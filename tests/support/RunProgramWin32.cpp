@@ -1,8 +1,7 @@
-#include "support/RunProgram.h"
-
 #include <windows.h>
 
 #include "platform/win32/WideText.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -54,7 +53,8 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
         if (!commandLine.empty()) commandLine += L' ';
         commandLine += Quoted(platform::win32::Widen(arg));
     }
-    const HANDLE in = Inheritable(stdinPath.empty() ? "NUL" : stdinPath, GENERIC_READ, OPEN_EXISTING);
+    const HANDLE in =
+        Inheritable(stdinPath.empty() ? "NUL" : stdinPath, GENERIC_READ, OPEN_EXISTING);
     const HANDLE out = Inheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
     const HANDLE err = Inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
     STARTUPINFOW startup{};

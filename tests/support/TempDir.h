@@ -6,7 +6,7 @@
 
 // A temporary folder, removed with everything in it when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -19,7 +19,7 @@ public:
     std::string Write(const std::string& name, const std::string& content) const;
     std::string Write(const std::string& name, const std::vector<uint8_t>& content) const;
 
-private:
+  private:
     std::string m_path;
 };
 

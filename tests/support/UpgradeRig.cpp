@@ -218,7 +218,7 @@ std::string LabelTrace(int controlId, const std::string& text) {
 namespace {
 
 class InOrderMatcher : public testing::MatcherInterface<const std::string&> {
-public:
+  public:
     explicit InOrderMatcher(std::vector<std::string> parts) : m_parts(std::move(parts)) {}
 
     bool MatchAndExplain(const std::string& text,
@@ -239,7 +239,7 @@ public:
         for (const std::string& part : m_parts) *os << " \"" << part << "\"";
     }
 
-private:
+  private:
     std::vector<std::string> m_parts;
 };
 

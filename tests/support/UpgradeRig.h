@@ -34,7 +34,7 @@ void Require(bool condition, const std::string& what);
 // The folder of one death test. The parent creates it and names it to the child through the
 // environment; the child, which runs the test body again, uses that same folder.
 class ScenarioDir {
-public:
+  public:
     ScenarioDir();
     ~ScenarioDir();
     ScenarioDir(const ScenarioDir&) = delete;
@@ -45,7 +45,7 @@ public:
     std::string Write(const std::string& name, const std::string& content) const;
     std::string Write(const std::string& name, const std::vector<uint8_t>& content) const;
 
-private:
+  private:
     std::unique_ptr<TempDir> m_owned;  // the parent's only
     std::string m_path;
 };
@@ -77,7 +77,7 @@ bool FlashHoldsSample(const cardsim::SimulatedCard& card, const std::string& ver
 // window is initialised when the constructor returns, with nothing started; the recorder
 // holds what happens from then on.
 class UpgradeRig {
-public:
+  public:
     UpgradeRig(const std::string& dataDir, cardsim::CardConfig config,
                double timeScale = kTimeScale);
     // Ends the window's modal run.

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -93,7 +93,7 @@ TEST_F(TransferTest, SegmentsAreSentInFullSizeChunksAtTheirAddresses) {
     SegmentAddressTable.SetLoadAddr(4, 0x00470000);  // right after entry 1's first chunks
     imagetool::ImageRecipe recipe;
     recipe.segments = {Segment(1, Pattern(kPayload * 3 / 2, 3)), Segment(4, {0x99}),
-                     Segment(7, Pattern(2 * kPayload, 4))};
+                       Segment(7, Pattern(2 * kPayload, 4))};
     const std::string image = WriteImage(recipe);
 
     EXPECT_EQ(DownloadImage(OpenSlot0Port(), &m_window, image, 0), 0);
@@ -327,13 +327,13 @@ TEST_P(DataWriteToGonePortTest, EndsTheTransferAsTheCauseDecides) {
     EXPECT_FALSE(IsFileOpenInProcess(image));
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, DataWriteToGonePortTest,
-                         ::testing::Values(GonePortCase{"CardPulledOut", false,
-                                                        {Connected(), LinkError()}},
-                                           GonePortCase{"WorkerReset", true, {Connected()}}),
-                         [](const ::testing::TestParamInfo<GonePortCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Causes, DataWriteToGonePortTest,
+    ::testing::Values(GonePortCase{"CardPulledOut", false, {Connected(), LinkError()}},
+                      GonePortCase{"WorkerReset", true, {Connected()}}),
+    [](const ::testing::TestParamInfo<GonePortCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(TransferTest, AbortedReplyReadEndsQuietly) {
     ASSERT_NO_FATAL_FAILURE(StartFailingCard(
@@ -378,7 +378,8 @@ TEST_F(TransferTest, TruncatedImageEndsTheProcess) {
 // progress, and no third datagram is begun, however far ahead the file was read.
 // A line holding `first` and the very next line holding `second`. A matcher, not a regex:
 // GoogleTest's regex on Windows has no character classes.
-testing::Matcher<const std::string&> LineThenLine(const std::string& first, const std::string& second) {
+testing::Matcher<const std::string&> LineThenLine(const std::string& first,
+                                                  const std::string& second) {
     return testing::Truly([=](const std::string& err) {
         const size_t at = err.find(first);
         if (at == std::string::npos) return false;

@@ -70,8 +70,7 @@ TEST_F(WorkerMessagesTest, ConnectedOnlyWritesTheHiddenStatusLine) {
 // What the main label says after each failure: the upgrade failed, and what to do next.
 constexpr char kOpenFailed[] = "升级失败，无法打开下载端口\r\n请重新插拔数据卡后重新运行本工具";
 constexpr char kLinkFailed[] = "升级失败，数据卡无应答\r\n请重新插拔数据卡后重新运行本工具";
-constexpr char kCardRefused[] =
-    "升级失败，数据卡报告下载错误\r\n请重新插拔数据卡后重新运行本工具";
+constexpr char kCardRefused[] = "升级失败，数据卡报告下载错误\r\n请重新插拔数据卡后重新运行本工具";
 
 struct FailureCase {
     const char* name;
@@ -142,19 +141,17 @@ TEST_P(FailureMessageTest, ShowsItsBoxOnlyAfterTheSlotsWorkerHasEnded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, FailureMessageTest,
-    testing::Values(FailureCase{"OpenFailed", WM_DL_OPEN_FAILED, 0, 0, 0, "打开串口失败。",
-                                "failed: open com - ", nullptr, MessageIcon::None, kOpenFailed},
-                    FailureCase{"LinkError", WM_DL_LINK_ERROR, 0, 0, 0, "串口读自行超时或有误。",
-                                "串口读自行超时或有误", "ERROR", MessageIcon::Stop, kLinkFailed},
-                    FailureCase{"LinkErrorSlot5", WM_DL_LINK_ERROR, 5, 0, 5,
-                                "串口读自行超时或有误。", "串口读自行超时或有误", "ERROR",
-                                MessageIcon::Stop, kLinkFailed},
-                    FailureCase{"DeviceError", WM_DL_DEVICE_ERROR, 0x1A, 0, 0, "error：1a",
-                                "下载有错误，请重新运行下载程序。", "ERROR", MessageIcon::Stop,
-                                kCardRefused},
-                    FailureCase{"DeviceErrorSlot7", WM_DL_DEVICE_ERROR, 0x81, 7, 7, "error：81",
-                                "下载有错误，请重新运行下载程序。", "ERROR", MessageIcon::Stop,
-                                kCardRefused}),
+    testing::Values(
+        FailureCase{"OpenFailed", WM_DL_OPEN_FAILED, 0, 0, 0, "打开串口失败。",
+                    "failed: open com - ", nullptr, MessageIcon::None, kOpenFailed},
+        FailureCase{"LinkError", WM_DL_LINK_ERROR, 0, 0, 0, "串口读自行超时或有误。",
+                    "串口读自行超时或有误", "ERROR", MessageIcon::Stop, kLinkFailed},
+        FailureCase{"LinkErrorSlot5", WM_DL_LINK_ERROR, 5, 0, 5, "串口读自行超时或有误。",
+                    "串口读自行超时或有误", "ERROR", MessageIcon::Stop, kLinkFailed},
+        FailureCase{"DeviceError", WM_DL_DEVICE_ERROR, 0x1A, 0, 0, "error：1a",
+                    "下载有错误，请重新运行下载程序。", "ERROR", MessageIcon::Stop, kCardRefused},
+        FailureCase{"DeviceErrorSlot7", WM_DL_DEVICE_ERROR, 0x81, 7, 7, "error：81",
+                    "下载有错误，请重新运行下载程序。", "ERROR", MessageIcon::Stop, kCardRefused}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 // A gate that workers wait at until it opens, or at most a bound.

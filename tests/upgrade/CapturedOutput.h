@@ -40,4 +40,6 @@ class CapturedOutput : public cli::TextOutput {
 };
 
 // The fixed time stamp the tests' outputs write.
-inline std::string TestStamp() { return "12:34:56.789"; }
+inline std::string TestStamp() {
+    return "12:34:56.789";
+}

@@ -32,7 +32,8 @@ TEST(CliOptions, EachOptionSetsItsField) {
     EXPECT_EQ(o.dataDir, dir.Path());
     EXPECT_EQ(o.dateAnswer, DateAnswer::No);
 
-    const cli::ParseResult station = ParseCliOptions({"--count=3", "--yes", "--data-dir=" + dir.Path()});
+    const cli::ParseResult station =
+        ParseCliOptions({"--count=3", "--yes", "--data-dir=" + dir.Path()});
     ASSERT_TRUE(station.ok) << station.error;
     EXPECT_TRUE(station.options.repeat);  // a count is station mode
     EXPECT_EQ(station.options.count, 3u);
@@ -70,23 +71,21 @@ TEST_P(CliOptionsRefuse, WithAMessageThatNamesTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CliOptionsRefuse,
-    testing::Values(BadLine{{"--frobnicate"}, "unknown option --frobnicate"},
-                    BadLine{{"-x"}, "unknown option -x"},
-                    BadLine{{"datafile_s"}, "unexpected argument \"datafile_s\""},
-                    BadLine{{"--data-dir"}, "--data-dir wants a value"},
-                    BadLine{{"--data-dir="}, "--data-dir wants a folder"},
-                    BadLine{{"--data-dir", "/nonexistent/folder"}, "no such folder"},
-                    BadLine{{"--data-dir", "/etc/hostname"}, "not a folder"},
-                    BadLine{{"--count"}, "--count wants a value"},
-                    BadLine{{"--count", "0"}, "from 1 to"},
-                    BadLine{{"--count", "-3"}, "not \"-3\""},
-                    BadLine{{"--count", "2x"}, "not \"2x\""},
-                    BadLine{{"--count", "99999999999"}, "from 1 to"},
-                    BadLine{{"--yes", "--no"}, "contradict"},
-                    BadLine{{"--json=1"}, "--json takes no value"},
-                    BadLine{{"--yes=no"}, "--yes takes no value"},
-                    BadLine{{"--list", "--repeat"}, "--list does not go with"},
-                    BadLine{{"--list", "--count", "2"}, "--list does not go with"}));
+    testing::Values(
+        BadLine{{"--frobnicate"}, "unknown option --frobnicate"},
+        BadLine{{"-x"}, "unknown option -x"},
+        BadLine{{"datafile_s"}, "unexpected argument \"datafile_s\""},
+        BadLine{{"--data-dir"}, "--data-dir wants a value"},
+        BadLine{{"--data-dir="}, "--data-dir wants a folder"},
+        BadLine{{"--data-dir", "/nonexistent/folder"}, "no such folder"},
+        BadLine{{"--data-dir", "/etc/hostname"}, "not a folder"},
+        BadLine{{"--count"}, "--count wants a value"}, BadLine{{"--count", "0"}, "from 1 to"},
+        BadLine{{"--count", "-3"}, "not \"-3\""}, BadLine{{"--count", "2x"}, "not \"2x\""},
+        BadLine{{"--count", "99999999999"}, "from 1 to"}, BadLine{{"--yes", "--no"}, "contradict"},
+        BadLine{{"--json=1"}, "--json takes no value"},
+        BadLine{{"--yes=no"}, "--yes takes no value"},
+        BadLine{{"--list", "--repeat"}, "--list does not go with"},
+        BadLine{{"--list", "--count", "2"}, "--list does not go with"}));
 
 TEST(CliOptions, AStationChildRunsOneCardAsTheStationWasAsked) {
     TempDir dir;

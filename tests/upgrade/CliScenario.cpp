@@ -57,8 +57,12 @@ int CliScenario::SamsungDatagrams() {
     return count;
 }
 
-std::string DemoPath() { return DLV_UPGRADE_DEMO_PATH; }
-std::string ProgramPath() { return DLV_UPGRADE_PATH; }
+std::string DemoPath() {
+    return DLV_UPGRADE_DEMO_PATH;
+}
+std::string ProgramPath() {
+    return DLV_UPGRADE_PATH;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

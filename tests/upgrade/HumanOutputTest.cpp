@@ -70,14 +70,16 @@ TEST(HumanOutput, OnATerminalRedrawsOneProgressLineAndKeepsOtherLinesAboveIt) {
     const std::string second = cli::ProgressLine(At(2), 60);
     ASSERT_GT(first.size(), second.size());
     // The shorter line covers what is left of the longer one.
-    const std::string drawn = "\r" + first + "\r" + second + std::string(first.size() - second.size(), ' ');
+    const std::string drawn =
+        "\r" + first + "\r" + second + std::string(first.size() - second.size(), ' ');
     EXPECT_EQ(out.Text(), drawn);
 
     // A line in the middle of the download: the progress line goes, the line is written, the
     // progress line comes back below it.
     human.Trace("status: dl:WriteFile over");
     const std::string blank = "\r" + std::string(second.size(), ' ') + "\r";
-    EXPECT_EQ(out.Text(), drawn + blank + "12:34:56.789 trace: status: dl:WriteFile over\n" + second);
+    EXPECT_EQ(out.Text(),
+              drawn + blank + "12:34:56.789 trace: status: dl:WriteFile over\n" + second);
 
     // At 100 % the line stays, and the next line goes below it.
     human.Progress(At(100));

@@ -29,21 +29,21 @@ TEST_P(InterruptSequence, GivesEachPressItsAction) {
 
 constexpr double kWindow = cli::kInterruptConfirmSeconds;
 
-INSTANTIATE_TEST_SUITE_P(
-    Presses, InterruptSequence,
-    testing::Values(
-        // Outside the download: at once.
-        std::vector<Press>{{false, 0, InterruptAction::EndNow}},
-        // Twice within the time: given up.
-        std::vector<Press>{{true, 10, InterruptAction::AskAgain},
-                           {true, 10 + kWindow, InterruptAction::GiveUp}},
-        // The second too late asks again; a third in time gives up.
-        std::vector<Press>{{true, 10, InterruptAction::AskAgain},
-                           {true, 10 + kWindow + 0.1, InterruptAction::AskAgain},
-                           {true, 12 + kWindow, InterruptAction::GiveUp}},
-        // A press during the download, then one after it: at once.
-        std::vector<Press>{{true, 10, InterruptAction::AskAgain},
-                           {false, 11, InterruptAction::EndNow}}));
+INSTANTIATE_TEST_SUITE_P(Presses, InterruptSequence,
+                         testing::Values(
+                             // Outside the download: at once.
+                             std::vector<Press>{{false, 0, InterruptAction::EndNow}},
+                             // Twice within the time: given up.
+                             std::vector<Press>{{true, 10, InterruptAction::AskAgain},
+                                                {true, 10 + kWindow, InterruptAction::GiveUp}},
+                             // The second too late asks again; a third in time gives up.
+                             std::vector<Press>{
+                                 {true, 10, InterruptAction::AskAgain},
+                                 {true, 10 + kWindow + 0.1, InterruptAction::AskAgain},
+                                 {true, 12 + kWindow, InterruptAction::GiveUp}},
+                             // A press during the download, then one after it: at once.
+                             std::vector<Press>{{true, 10, InterruptAction::AskAgain},
+                                                {false, 11, InterruptAction::EndNow}}));
 
 TEST(InterruptPolicy, AHangUpLetsTheDownloadFinish) {
     EXPECT_EQ(InterruptPolicy::OnHangUp(true), cli::HangUpAction::CarryOn);

@@ -32,22 +32,23 @@ TEST_P(JsonStringCase, IsEscapedAndReadsBackAsTheText) {
     EXPECT_EQ(fields["t"].text, GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, JsonStringCase,
-    testing::Values(
-        TextCase{"", "\"\""}, TextCase{"plain", "\"plain\""},
-        TextCase{"固件升级完成.\r\n请重新插拔数据卡!", "\"固件升级完成.\\r\\n请重新插拔数据卡!\""},
-        TextCase{"error：1a", "\"error：1a\""},
-        TextCase{"say \"hi\" \\ back", "\"say \\\"hi\\\" \\\\ back\""},
-        TextCase{std::string("\0\x01\x1b[2J\t\b\f\x7f", 10),
-                 "\"\\u0000\\u0001\\u001b[2J\\t\\b\\f\\u007f\""},
-        TextCase{"😀 four bytes", "\"😀 four bytes\""}));
+INSTANTIATE_TEST_SUITE_P(Texts, JsonStringCase,
+                         testing::Values(TextCase{"", "\"\""}, TextCase{"plain", "\"plain\""},
+                                         TextCase{"固件升级完成.\r\n请重新插拔数据卡!",
+                                                  "\"固件升级完成.\\r\\n请重新插拔数据卡!\""},
+                                         TextCase{"error：1a", "\"error：1a\""},
+                                         TextCase{"say \"hi\" \\ back",
+                                                  "\"say \\\"hi\\\" \\\\ back\""},
+                                         TextCase{std::string("\0\x01\x1b[2J\t\b\f\x7f", 10),
+                                                  "\"\\u0000\\u0001\\u001b[2J\\t\\b\\f\\u007f\""},
+                                         TextCase{"😀 four bytes", "\"😀 four bytes\""}));
 
 TEST(JsonString, BytesThatAreNotUtf8BecomeReplacementCharacters) {
     // A lone continuation byte, a cut sequence, an overlong slash, a surrogate, 0xFF.
     const std::string text = "a\x80z\xE4\xB8 \xC0\xAF \xED\xA0\x80 \xFF";
     const nlohmann::json parsed = nlohmann::json::parse(JsonString(text));
-    EXPECT_EQ(parsed.get<std::string>(), "a\uFFFDz\uFFFD\uFFFD \uFFFD\uFFFD \uFFFD\uFFFD\uFFFD \uFFFD");
+    EXPECT_EQ(parsed.get<std::string>(),
+              "a\uFFFDz\uFFFD\uFFFD \uFFFD\uFFFD \uFFFD\uFFFD\uFFFD \uFFFD");
 }
 
 TEST(JsonObject, WritesOneObjectWithItsFieldsInOrder) {
@@ -91,10 +92,10 @@ TEST(ParseJsonObject, ReadsWhatAnotherWriterWritesToo) {
 
 TEST(ParseJsonObject, RefusesWhatIsNotOneFlatObject) {
     JsonFields fields;
-    for (const char* line : {"", "plain text", "{", "{\"a\":1", "{\"a\":1}x", "[1]", "{\"a\":[1]}",
-                             "{\"a\":{}}", "{\"a\":\"\x01\"}", "{\"a\":\"\\q\"}",
-                             "{\"a\":\"\\udc00\"}", "{\"a\":\"\\ud800\"}", "{a:1}", "{\"a\":}",
-                             "{\"a\":1,}", "{\"a\":tru}"}) {
+    for (const char* line :
+         {"", "plain text", "{", "{\"a\":1", "{\"a\":1}x", "[1]", "{\"a\":[1]}", "{\"a\":{}}",
+          "{\"a\":\"\x01\"}", "{\"a\":\"\\q\"}", "{\"a\":\"\\udc00\"}", "{\"a\":\"\\ud800\"}",
+          "{a:1}", "{\"a\":}", "{\"a\":1,}", "{\"a\":tru}"}) {
         EXPECT_FALSE(cli::ParseJsonObject(line, fields)) << line;
     }
     EXPECT_TRUE(cli::ParseJsonObject("{}", fields));

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "PortListing.h"
-#include "platform/FakeSysfs.h"
 #include "cardsim/PtyPair.h"
-#include "platform/linux/LinuxPortSystem.h"
+#include "platform/FakeSysfs.h"
 #include "platform/PortHints.h"
+#include "platform/linux/LinuxPortSystem.h"
 #include "platform/posix/PosixSerialPort.h"
 #include "support/ProcessState.h"
 
@@ -38,7 +38,8 @@ TEST_F(PortListingTest, MarksTheCardsPortsAndSaysWhyOneCannotBeOpened) {
     sysfs.LinkDevice("ttyUSB0", atPty.SlavePath());
     sysfs.AddAcm("ttyACM0", "1-2", 0, "KR9200 USB VCOM", "KR9200");
     sysfs.LinkDevice("ttyACM0", downloadPty.SlavePath());
-    sysfs.AddUsbSerial("ttyUSB1", "1-3", 0, std::nullopt, "FT232R USB UART");  // no node: not opened
+    sysfs.AddUsbSerial("ttyUSB1", "1-3", 0, std::nullopt,
+                       "FT232R USB UART");  // no node: not opened
     sysfs.AddPlatformSerial("ttyS0");
     platform::LinuxPortSystem ports(sysfs.Root(), sysfs.DevRoot());
 
@@ -73,7 +74,8 @@ TEST_F(PortListingTest, MarksTheCardsPortsAndSaysWhyOneCannotBeOpened) {
 
     std::istringstream lines(cli::PortListJson(listed, "12:00:00.000"));
     std::vector<nlohmann::json> objects;
-    for (std::string line; std::getline(lines, line);) objects.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(lines, line);)
+        objects.push_back(nlohmann::json::parse(line));
     ASSERT_EQ(objects.size(), 3u);
     EXPECT_EQ(objects[0]["event"], "port");
     EXPECT_EQ(objects[0]["role"], "download");

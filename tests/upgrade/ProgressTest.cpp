@@ -63,7 +63,8 @@ TEST(ProgressLine, ShowsPercentageBytesSpeedAndTimeLeftWithoutEverWrapping) {
 
 TEST(ParseSentBytes, ReadsTheTransfersStatusTextOnly) {
     int64_t sent = 0, total = 0;
-    ASSERT_TRUE(cli::ParseSentBytes("下载数据.....(已下载1499136字节[共3565577字节])", sent, total));
+    ASSERT_TRUE(
+        cli::ParseSentBytes("下载数据.....(已下载1499136字节[共3565577字节])", sent, total));
     EXPECT_EQ(sent, 1499136);
     EXPECT_EQ(total, 3565577);
     EXPECT_FALSE(cli::ParseSentBytes("下载数据.....(已下载12字节[共", sent, total));

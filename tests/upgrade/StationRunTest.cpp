@@ -49,11 +49,15 @@ TEST(StationRun, ThreeCardsOfWhichTheSecondFailsEndWithASummaryAndExitCodeOne) {
     const ToolResult table = RunTool(scenario.Args({"--count", "3"}, kSecondCardFails));
     EXPECT_EQ(table.exitCode, 1);
     EXPECT_THAT(table.out, HasSubstr("card  hardware  exit     time  result\n"));
-    EXPECT_THAT(table.out, testing::ContainsRegex("   1  2\\.00\\.00      0 +[0-9:]+  固件升级完成. 请重新插拔数据卡!\n"));
-    EXPECT_THAT(table.out, testing::ContainsRegex("   2  2\\.00\\.00      1 +[0-9:]+  下载程序错误，请重新下载\n"));
+    EXPECT_THAT(table.out,
+                testing::ContainsRegex(
+                    "   1  2\\.00\\.00      0 +[0-9:]+  固件升级完成. 请重新插拔数据卡!\n"));
+    EXPECT_THAT(table.out, testing::ContainsRegex(
+                               "   2  2\\.00\\.00      1 +[0-9:]+  下载程序错误，请重新下载\n"));
     EXPECT_THAT(table.out, testing::ContainsRegex("   3  2\\.00\\.00      0 "));
     EXPECT_THAT(table.out, HasSubstr("totals: 3 cards, 2 completed, 1 failed, "));
-    EXPECT_THAT(table.out, HasSubstr(" card 2: 设备检测中...\n"));  // each card's lines marked with it
+    EXPECT_THAT(table.out,
+                HasSubstr(" card 2: 设备检测中...\n"));  // each card's lines marked with it
 }
 
 TEST(StationRun, CtrlCWhileWaitingForTheNextCardEndsTheStationWithItsSummary) {

@@ -26,12 +26,19 @@ std::vector<std::string> ChildScript(const std::string& version, const std::stri
                                      int exitCode) {
     const std::string events =
         cli::JsonObject().Text("event", "label").Text("text", "设备检测中...").Line() + "\n" +
-        cli::JsonObject().Text("event", "version").Text("version", version).Text(
-            "text", "硬件版本号: " + version).Line() + "\n" +
-        cli::JsonObject().Text("event", "progress").Number("percent", 100).Line() + "\n" +
-        cli::JsonObject().Text("event", "box").Text("caption", "kr9300e-upgrade").Text(
-            "icon", "warning").Text("text", box).Line() + "\n" +
-        cli::JsonObject().Text("event", "end").Number("exitCode", exitCode).Line() + "\n";
+        cli::JsonObject()
+            .Text("event", "version")
+            .Text("version", version)
+            .Text("text", "硬件版本号: " + version)
+            .Line() +
+        "\n" + cli::JsonObject().Text("event", "progress").Number("percent", 100).Line() + "\n" +
+        cli::JsonObject()
+            .Text("event", "box")
+            .Text("caption", "kr9300e-upgrade")
+            .Text("icon", "warning")
+            .Text("text", box)
+            .Line() +
+        "\n" + cli::JsonObject().Text("event", "end").Number("exitCode", exitCode).Line() + "\n";
     return {"-c", "printf '%s' \"$0\"; exit " + std::to_string(exitCode), events};
 }
 
@@ -121,7 +128,8 @@ TEST_F(StationTest, EveryCardCompletedIsExitCodeZeroAndTheSummaryTableSaysSo) {
 TEST_F(StationTest, AVersionErrorEndsWithZeroButIsNoCompletedCard) {
     CapturedOutput out;
     cli::JsonOutput events(out, TestStamp);
-    cli::StationSetup setup = Setup([](int) { return ChildScript("9.99.99", "版本号匹配错误:9.99.99", 0); });
+    cli::StationSetup setup =
+        Setup([](int) { return ChildScript("9.99.99", "版本号匹配错误:9.99.99", 0); });
     setup.count = 1;
     cli::Station station(setup, events);
     EXPECT_EQ(station.Run(), 1);

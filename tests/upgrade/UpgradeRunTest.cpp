@@ -58,9 +58,8 @@ TEST(UpgradeRun, WithoutATerminalEveryStepIsAStampedLineAndTheProgressGoesInTens
     }
     const std::vector<std::string> lines = UnstampedLines(result.out);
     EXPECT_TRUE(InOrder(lines, {"设备检测中...", "正在读取硬件版本号", "硬件版本号: 2.00.00",
-                                "image: " + scenario.File("datafile_s"),
-                                "正在检查文件完整性...", "升级进行中...",
-                                kCompletedBox, "exit code 0"}));
+                                "image: " + scenario.File("datafile_s"), "正在检查文件完整性...",
+                                "升级进行中...", kCompletedBox, "exit code 0"}));
     // One line in each step of 10 %, the first report that reaches it.
     std::vector<int> steps;
     for (const std::string& line : lines) {
@@ -72,7 +71,8 @@ TEST(UpgradeRun, WithoutATerminalEveryStepIsAStampedLineAndTheProgressGoesInTens
 
 TEST(UpgradeRun, JsonLinesParseOneByOneAndTheHumanLinesGoToStderr) {
     CliScenario scenario;
-    const ToolResult result = RunTool(scenario.Args({"--json", "--trace"}, {"--version", "2.10.00"}));
+    const ToolResult result =
+        RunTool(scenario.Args({"--json", "--trace"}, {"--version", "2.10.00"}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<json> events = JsonLines(result.out);
     ASSERT_FALSE(events.empty());
@@ -136,7 +136,9 @@ struct DateCase {
     const char* answerLine;
 };
 
-void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DateQuestion : public testing::TestWithParam<DateCase> {};
 
@@ -172,17 +174,33 @@ TEST_P(DateQuestion, IsAnsweredAndTheRunEndsAccordingly) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, DateQuestion,
     testing::Values(
-        DateCase{"yes_option", {"--yes"}, false, "", 0,
+        DateCase{"yes_option",
+                 {"--yes"},
+                 false,
+                 "",
+                 0,
                  "date question: 版本时间2004年3月24日: yes (--yes)"},
-        DateCase{"no_option", {"--no"}, false, "", 1,
-                 "date question: 版本时间2004年3月24日: no (--no)"},
-        DateCase{"no_terminal", {}, false, "", 1,
+        DateCase{
+            "no_option", {"--no"}, false, "", 1, "date question: 版本时间2004年3月24日: no (--no)"},
+        DateCase{"no_terminal",
+                 {},
+                 false,
+                 "",
+                 1,
                  "date question: 版本时间2004年3月24日: no (no terminal)"},
-        DateCase{"typed_yes", {}, true, "y\n", 0,
+        DateCase{"typed_yes",
+                 {},
+                 true,
+                 "y\n",
+                 0,
                  "date question: 版本时间2004年3月24日: yes (terminal)"},
-        DateCase{"typed_no", {}, true, "n\n", 1,
-                 "date question: 版本时间2004年3月24日: no (terminal)"},
-        DateCase{"typed_enter", {}, true, "\n", 1,
+        DateCase{
+            "typed_no", {}, true, "n\n", 1, "date question: 版本时间2004年3月24日: no (terminal)"},
+        DateCase{"typed_enter",
+                 {},
+                 true,
+                 "\n",
+                 1,
                  "date question: 版本时间2004年3月24日: no (terminal)"}),
     [](const testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
 
@@ -256,7 +274,9 @@ struct EndCase {
     std::vector<std::string> lastLines;  // the run's last lines before "exit code N"
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RunEnd : public testing::TestWithParam<EndCase> {};
 
@@ -269,7 +289,8 @@ TEST_P(RunEnd, WithTheWindowsMessageAndItsExitCode) {
     std::vector<std::string> lines = UnstampedLines(result.out);
     ASSERT_GE(lines.size(), c.lastLines.size() + 1) << result.out;
     EXPECT_EQ(lines.back(), "exit code " + std::to_string(c.exitCode));
-    const std::vector<std::string> last(lines.end() - long(c.lastLines.size()) - 1, lines.end() - 1);
+    const std::vector<std::string> last(lines.end() - long(c.lastLines.size()) - 1,
+                                        lines.end() - 1);
     EXPECT_EQ(last, c.lastLines) << result.out;
 }
 
@@ -277,14 +298,24 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, RunEnd,
     testing::Values(
         // An error code in a data reply: the window would show its box and stay open.
-        EndCase{"device_error", {"--reply", "3=0x02"}, false, 1,
-                {"[ERROR] 下载有错误，请重新运行下载程序。",
-                 "the window would stay open here with nothing more to do: ended with exit code 1"}},
+        EndCase{
+            "device_error",
+            {"--reply", "3=0x02"},
+            false,
+            1,
+            {"[ERROR] 下载有错误，请重新运行下载程序。",
+             "the window would stay open here with nothing more to do: ended with exit code 1"}},
         // The final reply's error: the supervisor ends the run, as in the window.
-        EndCase{"final_error", {"--final-reply", "0x02"}, false, 1,
+        EndCase{"final_error",
+                {"--final-reply", "0x02"},
+                false,
+                1,
                 {"[kr9300e-upgrade_demo] 下载有错误，请重新运行下载程序",
                  "[kr9300e-upgrade_demo] 下载程序错误，请重新下载"}},
-        EndCase{"unsupported_version", {"--version", "9.99.99"}, false, 0,
+        EndCase{"unsupported_version",
+                {"--version", "9.99.99"},
+                false,
+                0,
                 {"[kr9300e-upgrade_demo] 版本号匹配错误:9.99.99"}},
         EndCase{"image_missing", {}, true, 1, {"[kr9300e-upgrade_demo] 打开升级文件失败!"}}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });

@@ -28,8 +28,8 @@ TEST(Demo, FindsTheSimulatedCardAndDownloadsItsSampleImage) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(WaitForText(window, IDC_HW_VERSION, "硬件版本号: 2.00.00"))
         << win32_tests::ControlText(window, IDC_HW_VERSION);
-    EXPECT_TRUE(WaitForText(window, IDC_MAIN_LABEL,
-                            "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作"))
+    EXPECT_TRUE(
+        WaitForText(window, IDC_MAIN_LABEL, "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作"))
         << win32_tests::ControlText(window, IDC_MAIN_LABEL);
     const std::string path = win32_tests::ControlText(window, IDC_PATH_LABEL);
     EXPECT_TRUE(path.ends_with("\\datafile_s") || path.ends_with("/datafile_s")) << path;

@@ -67,11 +67,21 @@ TEST_P(DateQuestion, OkAndEnterGoOnCancelEscapeAndTheCloseBoxReject) {
     EXPECT_TRUE(CentredOver(dialog, run.Window()));
 
     switch (GetParam().answer) {
-        case Answer::OkButton: m_screen->ClickOn(GetDlgItem(dialog, kIdOk)); break;
-        case Answer::Enter: m_screen->Press(dialog, {"Return"}); break;
-        case Answer::CancelButton: m_screen->ClickOn(GetDlgItem(dialog, kIdCancel)); break;
-        case Answer::Escape: m_screen->Press(dialog, {"Escape"}); break;
-        case Answer::CloseBox: m_screen->Click(win32_tests::CloseBoxPoint(dialog)); break;
+        case Answer::OkButton:
+            m_screen->ClickOn(GetDlgItem(dialog, kIdOk));
+            break;
+        case Answer::Enter:
+            m_screen->Press(dialog, {"Return"});
+            break;
+        case Answer::CancelButton:
+            m_screen->ClickOn(GetDlgItem(dialog, kIdCancel));
+            break;
+        case Answer::Escape:
+            m_screen->Press(dialog, {"Escape"});
+            break;
+        case Answer::CloseBox:
+            m_screen->Click(win32_tests::CloseBoxPoint(dialog));
+            break;
     }
     ASSERT_EQ(asked.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(asked.get(), GetParam().goesOn);

@@ -98,9 +98,9 @@ TEST_F(MainWindowLayout, VisibleControlsStandWhereTheInitialisationPutsThem) {
     std::set<HWND> shown;
     for (const auto& control : visible) {
         SCOPED_TRACE("control " + std::to_string(control.id));
-        const HWND item = control.id == kIdcStatic ? FindWindowExW(window, nullptr, L"Button",
-                                                                  L"下载")
-                                                   : run.Item(control.id);
+        const HWND item = control.id == kIdcStatic
+                              ? FindWindowExW(window, nullptr, L"Button", L"下载")
+                              : run.Item(control.id);
         ASSERT_NE(item, nullptr);
         EXPECT_TRUE(IsWindowVisible(item));
         EXPECT_EQ(Describe(PlaceOf(item)), Describe(control.place));
@@ -164,7 +164,8 @@ TEST_F(MainWindowLayout, HiddenListsHoldTheirItemsAndTheSystemMenuEndsWithTheAbo
     ASSERT_NE(menu, nullptr);
     const int count = GetMenuItemCount(menu);
     ASSERT_GE(count, 2);
-    EXPECT_EQ(GetMenuState(menu, UINT(count - 2), MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
+    EXPECT_EQ(GetMenuState(menu, UINT(count - 2), MF_BYPOSITION) & MF_SEPARATOR,
+              UINT(MF_SEPARATOR));
     EXPECT_EQ(MenuItemText(menu, count - 1), "关于 DownLoad_Varro(&A)...");
     EXPECT_EQ(GetMenuItemID(menu, count - 1), UINT(ID_SYSCMD_ABOUT));
 }

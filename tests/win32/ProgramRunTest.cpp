@@ -128,8 +128,8 @@ RunResult RunAnsweringBoxes(const ProgramFolder& folder) {
 
 struct EndCase {
     const char* name;
-    std::function<void(cardsim::CardConfig&)> card;       // may be empty
-    std::function<void(const ProgramFolder&)> files;      // may be empty
+    std::function<void(cardsim::CardConfig&)> card;   // may be empty
+    std::function<void(const ProgramFolder&)> files;  // may be empty
     bool removeImageOnSwitch;
     std::vector<Box> boxes;
     DWORD exitCode;
@@ -148,18 +148,34 @@ std::vector<uint8_t> WithBadCrc() {
 const EndCase kEndCases[] = {
     {"FirstReplyLineWithoutMark",
      [](cardsim::CardConfig& c) { c.versionReply = cardsim::VersionReply::Echo; },
-     nullptr, false, {{kProgramName, "读取卡侧版本号出错\r\n请重新插拔数据卡升级"}}, 0},
-    {"VersionNotSupported", [](cardsim::CardConfig& c) { c.version = "3.00.00"; }, nullptr,
-     false, {{kProgramName, "版本号匹配错误:3.00.00"}}, 0},
+     nullptr,
+     false,
+     {{kProgramName, "读取卡侧版本号出错\r\n请重新插拔数据卡升级"}},
+     0},
+    {"VersionNotSupported",
+     [](cardsim::CardConfig& c) { c.version = "3.00.00"; },
+     nullptr,
+     false,
+     {{kProgramName, "版本号匹配错误:3.00.00"}},
+     0},
     {"ErrorCodeForTheFinalDatagram",
-     [](cardsim::CardConfig& c) { c.replies.SetFinal(cardsim::Reply::Code(0x02)); }, nullptr,
-     false, {{kProgramName, "下载有错误，请重新运行下载程序"}, {kProgramName, kFailureText}}, 1},
-    {"ImageMissingForValidation", nullptr,
-     [](const ProgramFolder& f) { f.Remove("datafile_s"); }, false,
-     {{kProgramName, "打开升级文件失败!"}}, 1},
-    {"CrcTrailerDiffers", nullptr,
-     [](const ProgramFolder& f) { f.Replace("datafile_s", WithBadCrc()); }, false,
-     {{kProgramName, "烧录文件CRC检测错误!"}}, 0},
+     [](cardsim::CardConfig& c) { c.replies.SetFinal(cardsim::Reply::Code(0x02)); },
+     nullptr,
+     false,
+     {{kProgramName, "下载有错误，请重新运行下载程序"}, {kProgramName, kFailureText}},
+     1},
+    {"ImageMissingForValidation",
+     nullptr,
+     [](const ProgramFolder& f) { f.Remove("datafile_s"); },
+     false,
+     {{kProgramName, "打开升级文件失败!"}},
+     1},
+    {"CrcTrailerDiffers",
+     nullptr,
+     [](const ProgramFolder& f) { f.Replace("datafile_s", WithBadCrc()); },
+     false,
+     {{kProgramName, "烧录文件CRC检测错误!"}},
+     0},
     {"ImageGoneForTheDownload", nullptr, nullptr, true, {{"ERROR", "下载文件出现错误"}}, 1},
 };
 
@@ -189,9 +205,10 @@ TEST_P(ProgramEnds, ShowsItsBoxesAndExitsWithItsCode) {
     std::thread remover;
     if (c.removeImageOnSwitch) {
         remover = std::thread([&] {
-            while (!stop && !card.WaitUntil([](const cardsim::Transcript& t) {
-                       return t.downloadModeCommands > 0;
-                   }, 100)) {
+            while (
+                !stop &&
+                !card.WaitUntil(
+                    [](const cardsim::Transcript& t) { return t.downloadModeCommands > 0; }, 100)) {
             }
             if (!stop) folder.Remove("datafile_s");
         });
@@ -229,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(HardwareVersions, CompleteUpgrade,
                          ::testing::Values(card::kVersionSamsung, card::kVersionHynix),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param) == card::kVersionSamsung ? "Samsung"
-                                                                                      : "Hynix";
+                                                                                     : "Hynix";
                          });
 
 }  // namespace

@@ -23,9 +23,9 @@ using win32_tests::ScreenImage;
 using win32_tests::SystemColour;
 
 struct Ink {
-    int onFill = 0;   // pixels of the filled part that are not the fill colour: text
-    int onEmpty = 0;  // pixels of the empty part that are not the empty colour: text
-    int other = 0;    // pixels that are no blend of the bar's two colours
+    int onFill = 0;                  // pixels of the filled part that are not the fill colour: text
+    int onEmpty = 0;                 // pixels of the empty part that are not the empty colour: text
+    int other = 0;                   // pixels that are no blend of the bar's two colours
     int left = 1 << 30, right = -1;  // the columns the text covers
 };
 

@@ -1,13 +1,14 @@
-// Before windows.h, which would bring the old winsock.
+// Before windows.h (which ScreenHost.h brings), which would bring the old winsock.
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// clang-format on
 
 #include "ScreenHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -70,8 +71,9 @@ std::optional<ScreenImage> ScreenImage::FromPpm(const std::string& ppm) {
     const size_t offset = size_t(in.tellg());
     const size_t size = size_t(width) * size_t(height) * 3;
     if (ppm.size() < offset + size) return std::nullopt;
-    return ScreenImage(width, height, std::vector<uint8_t>(ppm.begin() + long(offset),
-                                                           ppm.begin() + long(offset + size)));
+    return ScreenImage(
+        width, height,
+        std::vector<uint8_t>(ppm.begin() + long(offset), ppm.begin() + long(offset + size)));
 }
 
 Rgb ScreenImage::At(int x, int y) const {

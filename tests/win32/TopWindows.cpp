@@ -124,8 +124,8 @@ ChildProgram::ChildProgram(const std::string& exePath) {
     std::wstring commandLine = L"\"" + Widen(exePath) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &m_process)) {
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &m_process)) {
         m_process = {};
     }
 }

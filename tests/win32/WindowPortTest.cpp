@@ -86,16 +86,17 @@ TEST_F(WindowPort, AFailuresBoxComesOnlyAfterTheSlotsWorkerHasEnded) {
     std::atomic<bool> windowWaited{false}, boxBeforeEnd{false};
     std::promise<void> posted;
     std::shared_future<void> postedSeen = posted.get_future().share();
-    g_hSlotThread.Set(0, WorkerThread::Start([&, window]() -> uint32_t {
-        postedSeen.wait();
-        for (int tries = 0; tries < 2000 && !windowWaited; ++tries) {
-            DWORD_PTR ignored = 0;
-            windowWaited = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 20,
-                                               &ignored) == 0;
-        }
-        boxBeforeEnd = win32_tests::WaitForWindow(GetCurrentProcessId(), "ERROR", 0) != nullptr;
-        return 0;
-    }));
+    g_hSlotThread.Set(
+        0, WorkerThread::Start([&, window]() -> uint32_t {
+            postedSeen.wait();
+            for (int tries = 0; tries < 2000 && !windowWaited; ++tries) {
+                DWORD_PTR ignored = 0;
+                windowWaited =
+                    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 20, &ignored) == 0;
+            }
+            boxBeforeEnd = win32_tests::WaitForWindow(GetCurrentProcessId(), "ERROR", 0) != nullptr;
+            return 0;
+        }));
     Port().PostWorkerMessage(WM_DL_LINK_ERROR, 0, 0);
     posted.set_value();
     AnswerBox(window, "ERROR", "串口读自行超时或有误", MB_ICONERROR);
@@ -128,9 +129,12 @@ enum class Ending { Enter, Escape, CloseBox };
 
 std::string EndingName(const ::testing::TestParamInfo<Ending>& info) {
     switch (info.param) {
-        case Ending::Enter: return "Enter";
-        case Ending::Escape: return "Escape";
-        case Ending::CloseBox: return "CloseBox";
+        case Ending::Enter:
+            return "Enter";
+        case Ending::Escape:
+            return "Escape";
+        case Ending::CloseBox:
+            return "CloseBox";
     }
     return "?";
 }
@@ -141,9 +145,15 @@ TEST_P(WindowEnds, EnterEscapeAndTheCloseBoxEndTheRun) {
     win32_tests::MainWindowRun run;
     ASSERT_NE(run.Window(), nullptr);
     switch (GetParam()) {
-        case Ending::Enter: m_screen->Press(run.Window(), {"Return"}); break;
-        case Ending::Escape: m_screen->Press(run.Window(), {"Escape"}); break;
-        case Ending::CloseBox: m_screen->Click(win32_tests::CloseBoxPoint(run.Window())); break;
+        case Ending::Enter:
+            m_screen->Press(run.Window(), {"Return"});
+            break;
+        case Ending::Escape:
+            m_screen->Press(run.Window(), {"Escape"});
+            break;
+        case Ending::CloseBox:
+            m_screen->Click(win32_tests::CloseBoxPoint(run.Window()));
+            break;
     }
     const std::optional<int> result = run.WaitForEnd();
     ASSERT_TRUE(result) << "the window is still open";

@@ -278,8 +278,9 @@ TEST_F(MainWindowLayoutTest, WhileTheCardIsWrittenKeysDoNothingAndTheCloseBoxAsk
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0].caption, QString::fromStdString(platform::ApplicationName()));
     EXPECT_EQ(questions[0].icon, QMessageBox::Question);
-    EXPECT_EQ(questions[0].text, QString::fromUtf8("数据卡正在升级，现在关闭本工具可能导致数据卡无法再使用。\n"
-                                                   "确定要关闭吗？"));
+    EXPECT_EQ(questions[0].text,
+              QString::fromUtf8("数据卡正在升级，现在关闭本工具可能导致数据卡无法再使用。\n"
+                                "确定要关闭吗？"));
     EXPECT_TRUE(noIsTheDefault);
 }
 

@@ -70,7 +70,7 @@ struct OpenMainWindow {
 
 // A shown main window, made afresh for each test from the reset state.
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureApplication();
         ResetWindowTestState();

@@ -113,8 +113,9 @@ void ComPortBridge::Watch() {
             }
         }
         for (const platform::PortInfo& port : ports) {
-            const bool lentAlready = std::any_of(m_lent.begin(), m_lent.end(),
-                                                 [&](const auto& l) { return l->cardName == port.name; });
+            const bool lentAlready = std::any_of(m_lent.begin(), m_lent.end(), [&](const auto& l) {
+                return l->cardName == port.name;
+            });
             if (!lentAlready) Lend(port);
         }
         ::Sleep(1);

@@ -16,7 +16,7 @@
 namespace wine_tests {
 
 class ComPortBridge {
-public:
+  public:
     explicit ComPortBridge(cardsim::SimulatedCard& card);
     ~ComPortBridge();
     ComPortBridge(const ComPortBridge&) = delete;
@@ -25,7 +25,7 @@ public:
     // "card name -> COM name" for each port lent so far, in order.
     std::vector<std::string> History() const;
 
-private:
+  private:
     struct Lent;
     void Watch();
     void Lend(const platform::PortInfo& port);

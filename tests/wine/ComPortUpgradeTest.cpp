@@ -35,7 +35,8 @@ constexpr char kSwitchingText[] = "正在设置下载标记位及重启数据卡
     const std::string version = config.version;
     rig.SetHook([&rig, &bridge, version](const WindowEvent& event) {
         if (event.kind != Kind::StandardBox || event.text != kCompleteText) return;
-        for (const std::string& lent : bridge.History()) std::fprintf(stderr, "lent %s\n", lent.c_str());
+        for (const std::string& lent : bridge.History())
+            std::fprintf(stderr, "lent %s\n", lent.c_str());
         std::string why;
         if (rig::FlashHoldsSample(rig.card, version, why)) {
             std::fprintf(stderr, "flash holds the image\n");
@@ -55,19 +56,20 @@ TEST(ComPortUpgrade, WritesTheImageThroughComPortsThatComeAndGo) {
     config.version = card::kVersionHynix;
     config.rebootDelayMs = 2000;
     config.readyDelayMs = 500;
-    EXPECT_EXIT(UpgradeOnComPorts(dir.Path(), config), ExitedWithCode(0),
-                rig::HasInOrder({
-                    rig::LabelTrace(IDC_MAIN_LABEL, "正在读取硬件版本号"),
-                    rig::LabelTrace(IDC_HW_VERSION, std::string("硬件版本号: ") + card::kVersionHynix),
-                    rig::LabelTrace(IDC_MAIN_LABEL, kSwitchingText),
-                    "post WM_DL_CONNECTED(0, 0)",
-                    "post WM_DL_PROGRESS(100, 0)",
-                    rig::BoxTrace(kCompleteText),
-                    "lent ",  // the AT port,
-                    "lent ",  // then the download port, each its own COM port
-                    "flash holds the image",
-                    "process exit, code 0",
-                }));
+    EXPECT_EXIT(
+        UpgradeOnComPorts(dir.Path(), config), ExitedWithCode(0),
+        rig::HasInOrder({
+            rig::LabelTrace(IDC_MAIN_LABEL, "正在读取硬件版本号"),
+            rig::LabelTrace(IDC_HW_VERSION, std::string("硬件版本号: ") + card::kVersionHynix),
+            rig::LabelTrace(IDC_MAIN_LABEL, kSwitchingText),
+            "post WM_DL_CONNECTED(0, 0)",
+            "post WM_DL_PROGRESS(100, 0)",
+            rig::BoxTrace(kCompleteText),
+            "lent ",  // the AT port,
+            "lent ",  // then the download port, each its own COM port
+            "flash holds the image",
+            "process exit, code 0",
+        }));
 }
 
 }  // namespace

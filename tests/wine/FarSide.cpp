@@ -1,9 +1,9 @@
 #include "FarSide.h"
 
 #include <winsock2.h>
-#include <ws2tcpip.h>
 
 #include <gtest/gtest.h>
+#include <ws2tcpip.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -70,7 +70,9 @@ std::unique_ptr<FarSide> FarSide::Lend() {
 FarSide::FarSide(uintptr_t socket, std::string portName)
     : m_socket(socket), m_portName(std::move(portName)) {}
 
-FarSide::~FarSide() { closesocket(SOCKET(m_socket)); }
+FarSide::~FarSide() {
+    closesocket(SOCKET(m_socket));
+}
 
 bool FarSide::Send(const std::vector<uint8_t>& bytes) {
     size_t sent = 0;
@@ -94,8 +96,8 @@ std::vector<uint8_t> FarSide::Receive(size_t count, int limitMs) {
         WSAPOLLFD in{SOCKET(m_socket), POLLRDNORM, 0};
         if (WSAPoll(&in, 1, int(left)) <= 0) break;
         char buffer[4096];
-        const int n = recv(SOCKET(m_socket), buffer,
-                           int(std::min(sizeof buffer, count - bytes.size())), 0);
+        const int n =
+            recv(SOCKET(m_socket), buffer, int(std::min(sizeof buffer, count - bytes.size())), 0);
         if (n <= 0) break;
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
@@ -111,6 +113,8 @@ bool FarSide::ReceiveAny(std::vector<uint8_t>& bytes, size_t max) {
 
 // Shut down only: a receive that another thread has under way ends, and the socket itself
 // goes with the object.
-void FarSide::GoAway() { shutdown(SOCKET(m_socket), SD_BOTH); }
+void FarSide::GoAway() {
+    shutdown(SOCKET(m_socket), SD_BOTH);
+}
 
 }  // namespace wine_tests

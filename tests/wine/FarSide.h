@@ -10,7 +10,7 @@
 namespace wine_tests {
 
 class FarSide {
-public:
+  public:
     // A fresh port, e.g. COM23; null (with a gtest failure) when ptyhost cannot be reached.
     static std::unique_ptr<FarSide> Lend();
     // Starts Winsock, once. Its first start loads DLLs, which under Wine can hang a SetupAPI
@@ -30,7 +30,7 @@ public:
     // thread.
     void GoAway();
 
-private:
+  private:
     FarSide(uintptr_t socket, std::string portName);
     const uintptr_t m_socket;
     std::string m_portName;

@@ -54,7 +54,9 @@ void UnlistAllPortDevices(const std::string& deviceId) {
     RegCloseKey(device);
 }
 
-std::string ProcessTag() { return "dlv" + std::to_string(GetCurrentProcessId()); }
+std::string ProcessTag() {
+    return "dlv" + std::to_string(GetCurrentProcessId());
+}
 
 PortDevice::PortDevice(std::string instance, const std::string& description,
                        const std::string& portName, Parts parts)

@@ -20,7 +20,7 @@ std::string ProcessTag();
 void UnlistAllPortDevices(const std::string& deviceId);
 
 class PortDevice {
-public:
+  public:
     enum class Parts { Whole, NoDescription, NoPortName, NoClass };
 
     // `instance` below Enum, e.g. "USB\\VID_1D6B&PID_0104&MI_00\\7&1&0".
@@ -33,7 +33,7 @@ public:
     // Takes the device out of the ports class (again: nothing).
     void Remove();
 
-private:
+  private:
     std::string m_instance;
     bool m_present = false;
 };

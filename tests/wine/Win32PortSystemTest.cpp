@@ -52,14 +52,15 @@ TEST(Win32PortSystem, KeepsSetupApisOrder) {
     PortDevice first(Instance("1"), "DLV test port " + tag, "COM9");
     PortDevice second(Instance("2"), "DLV test port " + tag, "COM10");
     PortDevice third(Instance("3"), "DLV test port " + tag, "COM11");
-    EXPECT_EQ(OwnPorts(), (std::vector<std::string>{"COM9=DLV test port " + tag,
-                                                    "COM10=DLV test port " + tag,
-                                                    "COM11=DLV test port " + tag}));
+    EXPECT_EQ(OwnPorts(),
+              (std::vector<std::string>{"COM9=DLV test port " + tag, "COM10=DLV test port " + tag,
+                                        "COM11=DLV test port " + tag}));
 }
 
 TEST(Win32PortSystem, SkipsHalfMadeDevices) {
     const std::string tag = ProcessTag();
-    PortDevice noPortName(Instance("1"), "no port name " + tag, "COM31", PortDevice::Parts::NoPortName);
+    PortDevice noPortName(Instance("1"), "no port name " + tag, "COM31",
+                          PortDevice::Parts::NoPortName);
     PortDevice noDescription(Instance("2"), "no description " + tag, "COM32",
                              PortDevice::Parts::NoDescription);
     PortDevice whole(Instance("3"), "whole " + tag, "COM33");
@@ -77,8 +78,10 @@ TEST(Win32PortSystem, DeviceComingAndGoingUnderASearchEvery10Ms) {
     std::thread searcher([&] {
         while (!stop.load()) {
             for (const std::string& port : OwnPorts()) {
-                if (port == "COM41=" + description) ++seen;
-                else ++wrong;
+                if (port == "COM41=" + description)
+                    ++seen;
+                else
+                    ++wrong;
             }
             ::platform::Sleep(10);
         }

@@ -93,7 +93,8 @@ std::string ReadRequest(int fd) {
 
 int WantedNumber(const std::string& request) {
     if (request == "any") return 0;
-    if (request.size() < 4 || (request.compare(0, 3, "COM") != 0 && request.compare(0, 3, "com") != 0))
+    if (request.size() < 4 ||
+        (request.compare(0, 3, "COM") != 0 && request.compare(0, 3, "com") != 0))
         return -1;
     int number = 0;
     for (size_t i = 3; i < request.size(); ++i) {

@@ -10,6 +10,8 @@ std::unique_ptr<CardLink> MakePtyLink(std::string& error) {
     return nullptr;
 }
 
-std::vector<Link> AvailableLinks() { return {Link::InProcess}; }
+std::vector<Link> AvailableLinks() {
+    return {Link::InProcess};
+}
 
 }  // namespace cardsim

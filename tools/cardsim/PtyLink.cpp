@@ -100,6 +100,8 @@ std::unique_ptr<CardLink> MakePtyLink(std::string& error) {
 
 namespace cardsim {
 
-std::vector<Link> AvailableLinks() { return {Link::InProcess, Link::Pty}; }
+std::vector<Link> AvailableLinks() {
+    return {Link::InProcess, Link::Pty};
+}
 
 }  // namespace cardsim

@@ -1,13 +1,12 @@
 #include "DemoOptions.h"
 
-#include "cardsim/OptionText.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include "cardsim/OptionText.h"
 #include "common/CardInterface.h"
 
 namespace demo {
@@ -166,7 +165,9 @@ const ValueOption kValueOptions[] = {
     {"--at-open-failures",
      [](const std::string& v, DemoOptions& o) { return ParseCount(v, o.card.atOpenFailures); }},
     {"--reply-style",
-     [](const std::string& v, DemoOptions& o) { return ParseVersionReplyStyle(v, o.card.versionReply); }},
+     [](const std::string& v, DemoOptions& o) {
+         return ParseVersionReplyStyle(v, o.card.versionReply);
+     }},
     {"--raw-reply",
      [](const std::string& v, DemoOptions& o) {
          o.card.versionReply = cardsim::VersionReply::Raw;

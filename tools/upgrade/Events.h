@@ -12,9 +12,9 @@ namespace cli {
 
 // One card's line in station mode's summary.
 struct CardResult {
-    int card = 0;           // from 1
-    std::string version;    // the card's hardware version; empty when it was not read
-    std::string result;     // the last message, one line
+    int card = 0;         // from 1
+    std::string version;  // the card's hardware version; empty when it was not read
+    std::string result;   // the last message, one line
     int exitCode = 0;
     bool completed = false;  // the upgrade completed
     double seconds = 0;

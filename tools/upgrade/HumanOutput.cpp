@@ -92,13 +92,17 @@ void HumanOutput::Lines(const std::string& text) {
     }
 }
 
-void HumanOutput::Label(const std::string& text) { Lines(text); }
+void HumanOutput::Label(const std::string& text) {
+    Lines(text);
+}
 
 void HumanOutput::Version(const std::string& /*version*/, const std::string& labelText) {
     Lines(labelText);
 }
 
-void HumanOutput::Image(const std::string& path) { Lines("image: " + path); }
+void HumanOutput::Image(const std::string& path) {
+    Lines("image: " + path);
+}
 
 void HumanOutput::Progress(const ProgressReport& report) {
     if (!m_terminal) {
@@ -147,9 +151,13 @@ void HumanOutput::PromptAnswered() {
     m_promptOpen = false;
 }
 
-void HumanOutput::Trace(const std::string& line) { Lines("trace: " + line); }
+void HumanOutput::Trace(const std::string& line) {
+    Lines("trace: " + line);
+}
 
-void HumanOutput::Notice(const std::string& text) { Lines(text); }
+void HumanOutput::Notice(const std::string& text) {
+    Lines(text);
+}
 
 void HumanOutput::BeginCard(int card) {
     {
@@ -169,20 +177,19 @@ void HumanOutput::CardEnded(const CardResult& result) {
         m_cardPrefix.clear();
     }
     Lines("card " + std::to_string(result.card) + ": " +
-          (result.completed ? "completed" : "failed") + " in " +
-          FormatDuration(result.seconds) + ", exit code " + std::to_string(result.exitCode));
+          (result.completed ? "completed" : "failed") + " in " + FormatDuration(result.seconds) +
+          ", exit code " + std::to_string(result.exitCode));
 }
 
 void HumanOutput::Summary(const std::vector<CardResult>& cards) {
-    std::string table = Row("%4s  %-8s  %4s  %7s  %s\n", "card", "hardware", "exit", "time",
-                            "result");
+    std::string table =
+        Row("%4s  %-8s  %4s  %7s  %s\n", "card", "hardware", "exit", "time", "result");
     int completed = 0;
     double seconds = 0;
     for (const CardResult& card : cards) {
         table += Row("%4d  %-8s  %4d  %7s  %s\n", card.card,
-                     card.version.empty() ? "-" : Printable(card.version).c_str(),
-                     card.exitCode, FormatDuration(card.seconds).c_str(),
-                     Printable(OneLine(card.result)).c_str());
+                     card.version.empty() ? "-" : Printable(card.version).c_str(), card.exitCode,
+                     FormatDuration(card.seconds).c_str(), Printable(OneLine(card.result)).c_str());
         completed += card.completed ? 1 : 0;
         seconds += card.seconds;
     }

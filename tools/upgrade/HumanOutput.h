@@ -20,8 +20,7 @@ class HumanOutput : public EventSink {
     void Version(const std::string& version, const std::string& labelText) override;
     void Image(const std::string& path) override;
     void Progress(const ProgressReport& report) override;
-    void Box(const std::string& caption, const std::string& icon,
-             const std::string& text) override;
+    void Box(const std::string& caption, const std::string& icon, const std::string& text) override;
     void Question(const std::string& text, bool goOn, const std::string& by) override;
     void Trace(const std::string& line) override;
     void Notice(const std::string& text) override;
@@ -47,12 +46,12 @@ class HumanOutput : public EventSink {
     Stamp m_stamp;
     const bool m_terminal;
     std::mutex m_mutex;
-    std::string m_cardPrefix;     // "card 2: " in station mode
-    size_t m_progressShown = 0;   // terminal: length of the progress line on screen, 0: none
-    std::string m_progressText;   // terminal: the line last drawn
+    std::string m_cardPrefix;         // "card 2: " in station mode
+    size_t m_progressShown = 0;       // terminal: length of the progress line on screen, 0: none
+    std::string m_progressText;       // terminal: the line last drawn
     bool m_promptOpen = false;        // the prompt's line waits for its answer
     bool m_progressFinished = false;  // terminal: 100 % drawn, the line left standing
-    int m_lastStep = -1;          // plain: the last 10 % step written
+    int m_lastStep = -1;              // plain: the last 10 % step written
 };
 
 // A text as a terminal line shows it: control characters other than the line breaks the

@@ -29,13 +29,17 @@ void JsonOutput::Emit(const JsonObject& object) {
     m_out.Write(object.Line() + "\n");
 }
 
-void JsonOutput::Label(const std::string& text) { Emit(Begin("label").Text("text", text)); }
+void JsonOutput::Label(const std::string& text) {
+    Emit(Begin("label").Text("text", text));
+}
 
 void JsonOutput::Version(const std::string& version, const std::string& labelText) {
     Emit(Begin("version").Text("version", version).Text("text", labelText));
 }
 
-void JsonOutput::Image(const std::string& path) { Emit(Begin("image").Text("path", path)); }
+void JsonOutput::Image(const std::string& path) {
+    Emit(Begin("image").Text("path", path));
+}
 
 void JsonOutput::Progress(const ProgressReport& report) {
     JsonObject object = Begin("progress");
@@ -47,19 +51,25 @@ void JsonOutput::Progress(const ProgressReport& report) {
     Emit(object);
 }
 
-void JsonOutput::Box(const std::string& caption, const std::string& icon,
-                     const std::string& text) {
-    Emit(Begin("box").Text("caption", caption).Text("icon", icon).Text("text", text).Text(
-        "answer", "OK"));
+void JsonOutput::Box(const std::string& caption, const std::string& icon, const std::string& text) {
+    Emit(Begin("box")
+             .Text("caption", caption)
+             .Text("icon", icon)
+             .Text("text", text)
+             .Text("answer", "OK"));
 }
 
 void JsonOutput::Question(const std::string& text, bool goOn, const std::string& by) {
     Emit(Begin("question").Text("text", text).Text("answer", goOn ? "yes" : "no").Text("by", by));
 }
 
-void JsonOutput::Trace(const std::string& line) { Emit(Begin("trace").Text("text", line)); }
+void JsonOutput::Trace(const std::string& line) {
+    Emit(Begin("trace").Text("text", line));
+}
 
-void JsonOutput::Notice(const std::string& text) { Emit(Begin("notice").Text("text", text)); }
+void JsonOutput::Notice(const std::string& text) {
+    Emit(Begin("notice").Text("text", text));
+}
 
 void JsonOutput::BeginCard(int card) {
     {
@@ -92,6 +102,8 @@ void JsonOutput::Summary(const std::vector<CardResult>& cards) {
              .Decimal("seconds", seconds));
 }
 
-void JsonOutput::End(int exitCode) { Emit(Begin("end").Number("exitCode", exitCode)); }
+void JsonOutput::End(int exitCode) {
+    Emit(Begin("end").Number("exitCode", exitCode));
+}
 
 }  // namespace cli

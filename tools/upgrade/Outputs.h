@@ -44,8 +44,7 @@ class Outputs : public EventSink {
     void Version(const std::string& version, const std::string& labelText) override;
     void Image(const std::string& path) override;
     void Progress(const ProgressReport& report) override;
-    void Box(const std::string& caption, const std::string& icon,
-             const std::string& text) override;
+    void Box(const std::string& caption, const std::string& icon, const std::string& text) override;
     void Question(const std::string& text, bool goOn, const std::string& by) override;
     void Trace(const std::string& line) override;
     void Notice(const std::string& text) override;
@@ -67,7 +66,7 @@ class Outputs : public EventSink {
     GuardedOutput m_out;
     std::unique_ptr<HumanOutput> m_human;
     std::unique_ptr<JsonOutput> m_json;
-    HumanOutput m_prompt;  // where the question is asked
+    HumanOutput m_prompt;        // where the question is asked
     const bool m_promptOnHuman;  // the human output's stream is that place
 };
 

@@ -61,26 +61,33 @@ std::vector<ListedPort> ListSerialPorts(platform::PortSystem& ports) {
 
 const char* RoleText(PortRole role) {
     switch (role) {
-        case PortRole::AtPort: return "the card's AT port (normal firmware)";
-        case PortRole::DownloadPort: return "the card's download port (download mode)";
-        case PortRole::Other: break;
+        case PortRole::AtPort:
+            return "the card's AT port (normal firmware)";
+        case PortRole::DownloadPort:
+            return "the card's download port (download mode)";
+        case PortRole::Other:
+            break;
     }
     return "";
 }
 
 const char* RoleName(PortRole role) {
     switch (role) {
-        case PortRole::AtPort: return "at";
-        case PortRole::DownloadPort: return "download";
-        case PortRole::Other: break;
+        case PortRole::AtPort:
+            return "at";
+        case PortRole::DownloadPort:
+            return "download";
+        case PortRole::Other:
+            break;
     }
     return "other";
 }
 
 std::string PortListText(const std::vector<ListedPort>& ports) {
-    if (ports.empty()) return "no serial port with a USB parent is present\n" + std::string(kNoCardText);
-    std::string text = std::to_string(ports.size()) + " serial port" +
-                       (ports.size() == 1 ? "" : "s") + ":\n";
+    if (ports.empty())
+        return "no serial port with a USB parent is present\n" + std::string(kNoCardText);
+    std::string text =
+        std::to_string(ports.size()) + " serial port" + (ports.size() == 1 ? "" : "s") + ":\n";
     bool card = false;
     for (const ListedPort& port : ports) {
         text += "  " + Printable(port.info.name) + "  \"" + Printable(port.info.description) + "\"";

@@ -6,9 +6,9 @@
 #include "Signals.h"
 #include "Station.h"
 #include "UpgradeRun.h"
-#include "ui/DownLoad_VarroDlg.h"
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
+#include "ui/DownLoad_VarroDlg.h"
 
 namespace cli {
 namespace {
@@ -21,8 +21,11 @@ int RunList(const CliOptions& options) {
     TextOutput& out = StandardOutput();
     if (options.json) {
         out.Write(PortListJson(ports, TimeStamp()));
-        out.Write(JsonObject().Text("event", "end").Text("time", TimeStamp()).Number(
-                      "exitCode", exitCode).Line() +
+        out.Write(JsonObject()
+                      .Text("event", "end")
+                      .Text("time", TimeStamp())
+                      .Number("exitCode", exitCode)
+                      .Line() +
                   "\n");
     } else {
         out.Write(PortListText(ports));
@@ -43,9 +46,9 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
         }
         return args;
     };
-    setup.cardPresent = hooks.cardPresent
-                            ? hooks.cardPresent
-                            : [] { return CardPresent(platform::CurrentPortSystem()); };
+    setup.cardPresent = hooks.cardPresent ? hooks.cardPresent : [] {
+        return CardPresent(platform::CurrentPortSystem());
+    };
     Station station(setup, outputs);
     // A Ctrl-C or a lost terminal: no next card; the card in hand decides for itself.
     HandleSignals([&station](Signal) { station.OnInterrupt(); });
@@ -73,8 +76,7 @@ int RunUpgrade(const CliOptions& options, const ProgramHooks& hooks) {
 int RunCommand(const std::vector<std::string>& args, const ProgramHooks& hooks) {
     const ParseResult parsed = ParseCliOptions(args);
     if (!parsed.ok) {
-        StandardError().Write(std::string(kProgramName) + ": " + parsed.error +
-                              " (see --help)\n");
+        StandardError().Write(std::string(kProgramName) + ": " + parsed.error + " (see --help)\n");
         return kExitUsage;
     }
     const CliOptions& options = parsed.options;

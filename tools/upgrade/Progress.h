@@ -9,8 +9,8 @@ namespace cli {
 
 struct ProgressReport {
     int percent = 0;
-    int64_t sent = -1;   // bytes; -1 while unknown
-    int64_t total = -1;  // bytes; -1 while unknown
+    int64_t sent = -1;           // bytes; -1 while unknown
+    int64_t total = -1;          // bytes; -1 while unknown
     double bytesPerSecond = -1;  // -1 while too early to tell
     double secondsLeft = -1;     // -1 while unknown
 };

@@ -14,9 +14,8 @@ void TerminalPort::PostWorkerMessage(uint32_t message, intptr_t wParam, intptr_t
     }
     // The window's handler waits for the worker to end and shows its box. Unless the failure
     // has also set the state that the supervisor ends the process on, nothing follows.
-    m_loop.Post([this](CDownLoad_VarroDlg&) {
-        EndIfStopped(g_nUpgradeState.load() != kUpgradeFailed);
-    });
+    m_loop.Post(
+        [this](CDownLoad_VarroDlg&) { EndIfStopped(g_nUpgradeState.load() != kUpgradeFailed); });
 }
 
 void TerminalPort::PressBurnFileButton() {

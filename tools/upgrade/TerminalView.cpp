@@ -16,10 +16,14 @@ constexpr char kVersionLabelPrefix[] = "硬件版本号: ";  // what detection p
 
 const char* IconName(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::None: return "none";
-        case MessageIcon::Warning: return "warning";
-        case MessageIcon::Stop: return "stop";
-        case MessageIcon::Information: return "information";
+        case MessageIcon::None:
+            return "none";
+        case MessageIcon::Warning:
+            return "warning";
+        case MessageIcon::Stop:
+            return "stop";
+        case MessageIcon::Information:
+            return "information";
     }
     return "none";
 }
@@ -40,7 +44,9 @@ bool IsYes(std::string answer) {
 
 // ---- TextDialogView ----
 
-void TextDialogView::SetItemText(int id, const std::string& text) { m_texts[id] = text; }
+void TextDialogView::SetItemText(int id, const std::string& text) {
+    m_texts[id] = text;
+}
 
 std::string TextDialogView::GetItemText(int id) {
     const auto found = m_texts.find(id);
@@ -51,7 +57,9 @@ void TextDialogView::FillList(int id, const std::vector<std::string>&) {
     m_selections[id] = -1;
 }
 
-void TextDialogView::SetListSelection(int id, int index) { m_selections[id] = index; }
+void TextDialogView::SetListSelection(int id, int index) {
+    m_selections[id] = index;
+}
 
 int TextDialogView::GetListSelection(int id) {
     const auto found = m_selections.find(id);
@@ -131,7 +139,9 @@ void TerminalView::SetItemText(int id, const std::string& text) {
 
 // The transfer moves the bar, then puts the bytes sent on the status line: the progress is
 // told with the bytes.
-void TerminalView::OnBarPosition(int32_t position) { m_percent = position; }
+void TerminalView::OnBarPosition(int32_t position) {
+    m_percent = position;
+}
 
 void TerminalView::Box(const std::string& caption, const char* icon, const std::string& text) {
     if (m_onStep) m_onStep();
@@ -148,16 +158,22 @@ void TerminalView::ShowCaptionedBox(const std::string& text, const std::string& 
 }
 
 std::optional<std::string> TerminalView::ChooseFileToOpen() {
-    m_out.Notice("the window would ask for an image file here; the command line takes the "
-                 "image that belongs to the card's version only");
+    m_out.Notice(
+        "the window would ask for an image file here; the command line takes the "
+        "image that belongs to the card's version only");
     return std::nullopt;
 }
 
 bool TerminalView::Answer(const std::string& question, std::string& by) {
     switch (m_options.dateAnswer) {
-        case DateAnswer::Yes: by = "--yes"; return true;
-        case DateAnswer::No: by = "--no"; return false;
-        case DateAnswer::Ask: break;
+        case DateAnswer::Yes:
+            by = "--yes";
+            return true;
+        case DateAnswer::No:
+            by = "--no";
+            return false;
+        case DateAnswer::Ask:
+            break;
     }
     if (!InputIsTerminal() || m_session.HungUp()) {
         by = "no terminal";  // nothing old is written unattended

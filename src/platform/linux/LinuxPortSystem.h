@@ -9,7 +9,7 @@
 namespace platform {
 
 class LinuxPortSystem : public PortSystem {
-public:
+  public:
     // `sysfsRoot` is "/sys" on a real machine; tests give a folder of their own. Ports are
     // opened as devRoot + "/" + name.
     explicit LinuxPortSystem(std::string sysfsRoot, std::string devRoot = "/dev");
@@ -17,7 +17,7 @@ public:
     std::vector<PortInfo> ListPorts() override;
     SerialPortHandle OpenPort(const std::string& name) override;
 
-private:
+  private:
     std::string m_sysfsRoot;
     std::string m_devRoot;
 };

@@ -97,7 +97,8 @@ void ReportHint(const std::string& path, OpenFailure failure) {
     if (failure != OpenFailure::Permission && failure != OpenFailure::Busy) return;
     OpenHint hint;
     hint.devicePath = path;
-    hint.problem = failure == OpenFailure::Permission ? OpenProblem::NoPermission : OpenProblem::Busy;
+    hint.problem =
+        failure == OpenFailure::Permission ? OpenProblem::NoPermission : OpenProblem::Busy;
     if (failure == OpenFailure::Busy) {
         const PortHolderNames holders = NamePortHolders(path);
         hint.holders = holders.names;

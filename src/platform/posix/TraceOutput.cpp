@@ -4,6 +4,8 @@
 
 namespace platform::os {
 
-void WriteTraceLine(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void WriteTraceLine(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 }  // namespace platform::os

@@ -8,9 +8,10 @@ namespace platform {
 std::string SystemDescription() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     if (ntdll == nullptr) return "Windows";
-    using GetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);  // through void*: a FARPROC cast warns
-    const auto getVersion =
-        reinterpret_cast<GetVersionFunction>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+    using GetVersionFunction =
+        LONG(WINAPI*)(OSVERSIONINFOW*);  // through void*: a FARPROC cast warns
+    const auto getVersion = reinterpret_cast<GetVersionFunction>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
     std::string text = "Windows";
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof version;
@@ -23,8 +24,8 @@ std::string SystemDescription() {
     GetNativeSystemInfo(&system);
     if (system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64) text += " x64";
     using WineVersionFunction = const char*(CDECL*)();
-    const auto wineVersion =
-        reinterpret_cast<WineVersionFunction>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
+    const auto wineVersion = reinterpret_cast<WineVersionFunction>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
     if (wineVersion != nullptr) text += std::string(", Wine ") + wineVersion();
     return text;
 }

@@ -21,7 +21,9 @@ std::string Narrow(const wchar_t* utf16, size_t length) {
     return out;
 }
 
-std::string Narrow(const std::wstring& utf16) { return Narrow(utf16.data(), utf16.size()); }
+std::string Narrow(const std::wstring& utf16) {
+    return Narrow(utf16.data(), utf16.size());
+}
 
 std::string SystemErrorText(unsigned long error) {
     wchar_t* text = nullptr;
@@ -31,8 +33,8 @@ std::string SystemErrorText(unsigned long error) {
     std::string out;
     if (length > 0 && text != nullptr) {
         out = Narrow(text, length);
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' ||
-                                out.back() == '.'))
+        while (!out.empty() &&
+               (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
             out.pop_back();
     }
     if (text != nullptr) LocalFree(text);

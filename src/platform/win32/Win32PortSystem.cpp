@@ -1,26 +1,28 @@
 #include "platform/win32/Win32PortSystem.h"
 
 #include <windows.h>
+
 #include <setupapi.h>
 
 #include <optional>
 
 #include "platform/Platform.h"
-#include "platform/win32/Win32SerialPort.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/Win32SerialPort.h"
 
 namespace platform {
 namespace {
 
 // The setup class of serial and parallel ports.
-constexpr GUID kPortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+constexpr GUID kPortsClass = {
+    0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 
 std::optional<std::string> DeviceDescription(HDEVINFO devices, SP_DEVINFO_DATA& device) {
     wchar_t text[1024];
     DWORD type = 0;
     if (!SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_DEVICEDESC, &type,
-                                           reinterpret_cast<BYTE*>(text), sizeof text - sizeof(wchar_t),
-                                           nullptr))
+                                           reinterpret_cast<BYTE*>(text),
+                                           sizeof text - sizeof(wchar_t), nullptr))
         return std::nullopt;
     if (type != REG_SZ) return std::nullopt;
     text[1023] = L'\0';
@@ -28,7 +30,8 @@ std::optional<std::string> DeviceDescription(HDEVINFO devices, SP_DEVINFO_DATA& 
 }
 
 std::optional<std::string> PortName(HDEVINFO devices, SP_DEVINFO_DATA& device) {
-    const HKEY key = SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+    const HKEY key =
+        SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
     if (key == INVALID_HANDLE_VALUE) return std::nullopt;
     wchar_t name[256] = {};
     DWORD type = 0;

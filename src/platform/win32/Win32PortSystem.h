@@ -7,7 +7,7 @@
 namespace platform {
 
 class Win32PortSystem : public PortSystem {
-public:
+  public:
     std::vector<PortInfo> ListPorts() override;
     // Opens "\\.\" + name; a name with a path in it is refused.
     SerialPortHandle OpenPort(const std::string& name) override;

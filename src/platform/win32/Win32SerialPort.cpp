@@ -327,9 +327,9 @@ ReadResult Win32SerialPort::CancelRead() {
 
 SerialPortHandle OpenSerialDevice(const std::string& portName) {
     const std::wstring path = L"\\\\.\\" + win32::Widen(portName);
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OVERLAPPED, nullptr);
+    const HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         ReportOpenFailure(portName, GetLastError());
         return nullptr;

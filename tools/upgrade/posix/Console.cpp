@@ -54,7 +54,9 @@ TextOutput& StandardError() {
     return err;
 }
 
-bool InputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool InputIsTerminal() {
+    return ::isatty(STDIN_FILENO) == 1;
+}
 
 bool ReadInputLine(std::string& line) {
     line.clear();

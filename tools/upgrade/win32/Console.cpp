@@ -161,7 +161,9 @@ TextOutput& StandardError() {
     return err;
 }
 
-bool InputIsTerminal() { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+bool InputIsTerminal() {
+    return IsConsole(GetStdHandle(STD_INPUT_HANDLE));
+}
 
 bool ReadInputLine(std::string& line) {
     line.clear();
@@ -170,14 +172,16 @@ bool ReadInputLine(std::string& line) {
     return IsConsole(input) ? ReadConsoleLine(input, line) : ReadByteLine(input, line);
 }
 
-void RestoreTerminal() { ConsoleModes::Instance().Restore(); }
+void RestoreTerminal() {
+    ConsoleModes::Instance().Restore();
+}
 
 std::string TimeStamp() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02u:%02u:%02u.%03u", now.wHour, now.wMinute,
-                  now.wSecond, now.wMilliseconds);
+    std::snprintf(stamp, sizeof stamp, "%02u:%02u:%02u.%03u", now.wHour, now.wMinute, now.wSecond,
+                  now.wMilliseconds);
     return stamp;
 }
 
