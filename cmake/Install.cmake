@@ -1,7 +1,10 @@
 # Installation layout. The program looks for sumsang.cfg, hynix.cfg, datafile_s and datafile_h
-# in its own folder, so it gets a folder of its own, with a link on the PATH:
+# in its own folder, so it gets a folder of its own, with a link on the PATH; the command-line
+# front end reads the same files the same way, so it lives in the same folder:
 #   <prefix>/libexec/DownLoad_Varro/DownLoad_Varro      the program; its four files go beside it
+#   <prefix>/libexec/DownLoad_Varro/kr9300e-upgrade     (tools/upgrade)
 #   <prefix>/bin/DownLoad_Varro -> ../libexec/DownLoad_Varro/DownLoad_Varro
+#   <prefix>/bin/kr9300e-upgrade -> ../libexec/DownLoad_Varro/kr9300e-upgrade
 #   <prefix>/bin/kr9300e-image                           (tools/imagetool)
 #   <prefix>/share/applications/DownLoad_Varro.desktop
 #   <prefix>/share/icons/hicolor/{16x16,...,256x256}/apps/DownLoad_Varro.png
@@ -19,7 +22,8 @@ set(DLV_PROGRAM_DIR "${CMAKE_INSTALL_LIBEXECDIR}/DownLoad_Varro")
 set(DLV_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/download-varro")
 set(DLV_ICON_SIZES 16 32 48 64 128 256)
 
-install(TARGETS DownLoad_Varro RUNTIME DESTINATION "${DLV_PROGRAM_DIR}")
+set(DLV_LINKED_PROGRAMS DownLoad_Varro kr9300e-upgrade)
+install(TARGETS ${DLV_LINKED_PROGRAMS} RUNTIME DESTINATION "${DLV_PROGRAM_DIR}")
 
 foreach(size IN LISTS DLV_ICON_SIZES)
   install(FILES "${PROJECT_SOURCE_DIR}/resource/DownLoad_Varro-${size}.png"
@@ -38,23 +42,25 @@ install(FILES "${PROJECT_SOURCE_DIR}/docs/linux.md" "${PROJECT_SOURCE_DIR}/docs/
               "${PROJECT_SOURCE_DIR}/resource/debian/copyright"
         DESTINATION "${DLV_DOC_DIR}")
 
-# The link in bin is made at install time, relative, so that it holds under DESTDIR and for
+# The links in bin are made at install time, relative, so that they hold under DESTDIR and for
 # `cmake --install --prefix`. The folders are taken as they are when absolute.
 set(_dlv_install_code [=[
   set(_dlv_bin "@CMAKE_INSTALL_BINDIR@")
-  set(_dlv_program "@DLV_PROGRAM_DIR@/DownLoad_Varro")
+  set(_dlv_programs "@DLV_PROGRAM_DIR@")
   set(_dlv_rules "@DLV_UDEV_RULES_DIR@")
-  foreach(_dlv_var _dlv_bin _dlv_program _dlv_rules)
+  foreach(_dlv_var _dlv_bin _dlv_programs _dlv_rules)
     if(NOT IS_ABSOLUTE "${${_dlv_var}}")
       set(${_dlv_var} "${CMAKE_INSTALL_PREFIX}/${${_dlv_var}}")
     endif()
   endforeach()
-  file(RELATIVE_PATH _dlv_target "${_dlv_bin}" "${_dlv_program}")
-  set(_dlv_link "$ENV{DESTDIR}${_dlv_bin}/DownLoad_Varro")
-  message(STATUS "Installing: ${_dlv_link} -> ${_dlv_target}")
   file(MAKE_DIRECTORY "$ENV{DESTDIR}${_dlv_bin}")
-  file(CREATE_LINK "${_dlv_target}" "${_dlv_link}" SYMBOLIC)
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_dlv_link}")
+  foreach(_dlv_name @DLV_LINKED_PROGRAMS@)
+    file(RELATIVE_PATH _dlv_target "${_dlv_bin}" "${_dlv_programs}/${_dlv_name}")
+    set(_dlv_link "$ENV{DESTDIR}${_dlv_bin}/${_dlv_name}")
+    message(STATUS "Installing: ${_dlv_link} -> ${_dlv_target}")
+    file(CREATE_LINK "${_dlv_target}" "${_dlv_link}" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_dlv_link}")
+  endforeach()
 
   set(_dlv_udev_dirs /etc/udev/rules.d /run/udev/rules.d /usr/local/lib/udev/rules.d
       /usr/lib/udev/rules.d /lib/udev/rules.d)

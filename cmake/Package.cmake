@@ -50,9 +50,10 @@ DownLoad_Varro finds a KR9300E USB data card on its serial ports, reads its
 hardware version, checks the matching firmware image and streams it to the
 card, in a small window with a percentage bar.
 
-The package also holds kr9300e-image, which builds and checks firmware images,
-and a udev rule that gives the user at the seat access to the card's ports and
-keeps ModemManager away from them.")
+The package also holds kr9300e-upgrade, the same upgrade on a terminal, over
+SSH, from a script or card after card; kr9300e-image, which builds and checks
+firmware images; and a udev rule that gives the user at the seat access to the
+card's ports and keeps ModemManager away from them.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     "${PROJECT_SOURCE_DIR}/resource/debian/postinst;${PROJECT_SOURCE_DIR}/resource/debian/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -16,6 +16,7 @@ packages=(
   dpkg-dev lintian appstream librsvg2-bin
   binutils-mingw-w64-x86-64
   mingw-w64-tools wine64 wine fonts-wine
+  imagemagick xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -18,11 +18,12 @@ inline std::string IconPath(unsigned size) {
     return "share/icons/hicolor/" + dir + "/apps/DownLoad_Varro.png";
 }
 
+// The programs that live in kProgramDir, beside their four files, each with a link in bin.
+inline constexpr const char* kLinkedPrograms[] = {"DownLoad_Varro", "kr9300e-upgrade"};
+
 inline std::set<std::string> InstalledFiles() {
     std::set<std::string> files = {
-        "bin/DownLoad_Varro",
         "bin/kr9300e-image",
-        kProgramDir + "/DownLoad_Varro",
         "share/applications/DownLoad_Varro.desktop",
         "share/icons/hicolor/scalable/apps/DownLoad_Varro.svg",
         kMetainfo,
@@ -31,6 +32,10 @@ inline std::set<std::string> InstalledFiles() {
         kDocDir + "/copyright",
         kUdevRule,
     };
+    for (const std::string program : kLinkedPrograms) {
+        files.insert("bin/" + program);
+        files.insert(kProgramDir + "/" + program);
+    }
     for (const unsigned size : kIconSizes) files.insert(IconPath(size));
     return files;
 }

@@ -64,14 +64,24 @@ TEST_F(InstallTest, LaysOutExactlyTheExpectedFiles) {
     EXPECT_EQ(files, install::InstalledFiles());
 }
 
-TEST_F(InstallTest, ProgramOnThePathIsALinkIntoItsOwnFolder) {
-    const std::string link = Installed("bin/DownLoad_Varro");
-    ASSERT_TRUE(fs::is_symlink(link));
-    // Relative, so that the tree can be moved (DESTDIR, packages).
-    EXPECT_TRUE(fs::read_symlink(link).is_relative()) << fs::read_symlink(link);
-    // The program finds its files in the folder of /proc/self/exe: the link's target's.
-    EXPECT_EQ(fs::canonical(link), fs::canonical(Installed(kProgramDir + "/DownLoad_Varro")));
-    EXPECT_TRUE(IsExecutableFile(Installed(kProgramDir + "/DownLoad_Varro")));
+// The window and the command-line tool read their four files from the folder of
+// /proc/self/exe: the link's target's, where the files go.
+TEST_F(InstallTest, ProgramsOnThePathAreLinksIntoTheirOwnFolder) {
+    for (const std::string program : install::kLinkedPrograms) {
+        SCOPED_TRACE(program);
+        const std::string link = Installed("bin/" + program);
+        ASSERT_TRUE(fs::is_symlink(link));
+        // Relative, so that the tree can be moved (DESTDIR, packages).
+        EXPECT_TRUE(fs::read_symlink(link).is_relative()) << fs::read_symlink(link);
+        EXPECT_EQ(fs::canonical(link), fs::canonical(Installed(kProgramDir + "/" + program)));
+        EXPECT_TRUE(IsExecutableFile(Installed(kProgramDir + "/" + program)));
+    }
+}
+
+TEST_F(InstallTest, UpgradeToolRunsThroughItsLink) {
+    const ProgramResult version = RunProgram({Installed("bin/kr9300e-upgrade"), "--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_THAT(version.out, testing::StartsWith("kr9300e-upgrade "));
 }
 
 TEST_F(InstallTest, ImageToolRunsFromTheInstalledTree) {

@@ -87,12 +87,19 @@ TEST_F(PackageTest, HoldsTheInstallLayoutUnderUsr) {
         EXPECT_EQ(member.owner, "root/root");
         if (member.mode[0] == 'd') continue;
         files.insert(member.path);
-        const bool program = member.path == "./usr/bin/kr9300e-image" ||
-                             member.path == "./usr/" + install::kProgramDir + "/DownLoad_Varro";
+        bool program = member.path == "./usr/bin/kr9300e-image";
+        bool link = false;
+        for (const std::string name : install::kLinkedPrograms) {
+            program = program || member.path == "./usr/" + install::kProgramDir + "/" + name;
+            if (member.path == "./usr/bin/" + name) {
+                link = true;
+                EXPECT_EQ(member.linkTarget, "../libexec/DownLoad_Varro/" + name);
+            }
+        }
         if (member.mode[0] == 'l') {
-            EXPECT_EQ(member.path, "./usr/bin/DownLoad_Varro");
-            EXPECT_EQ(member.linkTarget, "../libexec/DownLoad_Varro/DownLoad_Varro");
+            EXPECT_TRUE(link) << "a link that is not a program's";
         } else {
+            EXPECT_FALSE(link) << "a program on the PATH that is no link";
             EXPECT_EQ(member.mode, program ? "-rwxr-xr-x" : "-rw-r--r--");
         }
     }

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr uint16_t kRtIcon = 3, kRtDialog = 5, kRtString = 6, kRtGroupIcon = 14, kRtVersion = 16;
+constexpr uint16_t kRtIcon = 3, kRtDialog = 5, kRtString = 6, kRtGroupIcon = 14, kRtVersion = 16,
+                   kRtManifest = 24;
 constexpr uint32_t kDsSetFont = 0x40, kWsMinimizeBox = 0x00020000, kWsBorder = 0x00800000;
 constexpr uint32_t kWsExAppWindow = 0x00040000;
 constexpr uint16_t kButtonClass = 0x80, kStaticClass = 0x82, kComboBoxClass = 0x85;
@@ -287,7 +288,7 @@ TEST_F(WindowsResourcesTest, TheIconAndTheVersionBlockAreThere) {
     EXPECT_NE(Find(resources, kRtGroupIcon, kIdrMainFrame), nullptr);
     int icons = 0;
     for (const Resource& resource : resources) icons += resource.type.id == kRtIcon;
-    EXPECT_EQ(icons, 2);  // 32 x 32 and 16 x 16
+    EXPECT_EQ(icons, 4);  // 16, 32, 48 and 64 pixels: sharp up to twice the normal scale
     const Resource* version = Find(resources, kRtVersion, 1);
     ASSERT_NE(version, nullptr);
     const auto holds = [&](const std::string& ascii) {
@@ -301,6 +302,18 @@ TEST_F(WindowsResourcesTest, TheIconAndTheVersionBlockAreThere) {
     };
     EXPECT_TRUE(holds("1.0.0.1"));
     EXPECT_TRUE(holds("DownLoad_Varro"));
+}
+
+// The manifest that Windows reads as the program starts (resource 1): the common controls of
+// version 6, and awareness of the display's scale, per monitor where Windows can.
+TEST_F(WindowsResourcesTest, TheManifestAsksForCommonControls6AndTheDisplaysScale) {
+    const Resource* manifest = Find(resources, kRtManifest, 1);
+    ASSERT_NE(manifest, nullptr);
+    const std::string text(manifest->data.begin(), manifest->data.end());
+    EXPECT_NE(text.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+              std::string::npos);
+    EXPECT_NE(text.find(">PerMonitorV2, system</dpiAwareness>"), std::string::npos);
+    EXPECT_NE(text.find(">true</dpiAware>"), std::string::npos);
 }
 
 }  // namespace

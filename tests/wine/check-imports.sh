@@ -14,7 +14,7 @@ while IFS= read -r -d '' exe; do
       failed=1
     fi
   done < <("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
-done < <(find "$1" -path "$1/wine-prefix" -prune -o -name '*.exe' -print0)
+done < <(find "$1" -path "$1/wine-*prefix" -prune -o -name '*.exe' -print0)
 [ "$count" -gt 0 ] || { echo "FAILED: no exe in $1" >&2; exit 1; }
 [ "$failed" -eq 0 ] && echo "$count exes, system DLLs only"
 exit "$failed"

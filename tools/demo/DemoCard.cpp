@@ -1,5 +1,6 @@
 #include "DemoCard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,15 @@ namespace {
 
 // The watcher's waits are bounded; it simply waits again.
 constexpr uint32_t kWatchBoundMs = 60000;
+
+// Real ptys where the system has them, so that the tool meets the card on serial ports; the
+// in-process link elsewhere (Windows).
+cardsim::Link DemoLinkKind() {
+    const std::vector<cardsim::Link> links = cardsim::AvailableLinks();
+    return std::find(links.begin(), links.end(), cardsim::Link::Pty) != links.end()
+               ? cardsim::Link::Pty
+               : cardsim::Link::InProcess;
+}
 
 cardsim::CardConfig ConfigFor(const DemoOptions& options) {
     cardsim::CardConfig config = options.card;
@@ -32,7 +42,7 @@ void TracePorts(const std::string& what, const std::vector<platform::PortInfo>& 
 }  // namespace
 
 DemoCard::DemoCard(const DemoOptions& options)
-    : m_card(ConfigFor(options), cardsim::Link::Pty),
+    : m_card(ConfigFor(options), DemoLinkKind()),
       m_version(options.card.version),
       m_noSwitchCommands(options.noSwitchCommands),
       m_removeImageOnSwitch(options.removeImageOnSwitch),

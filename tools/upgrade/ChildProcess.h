@@ -1,6 +1,6 @@
 #pragma once
 // A child process of the tool whose standard output the tool reads line by line; its standard
-// input and error are the tool's own (posix/ChildProcess.cpp).
+// input and error are the tool's own (posix/ChildProcess.cpp, win32/ChildProcess.cpp).
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // What the front end needs of the process's terminal and standard streams. One file per
-// operating system implements it (posix/Console.cpp).
+// operating system implements it (posix/Console.cpp, win32/Console.cpp).
 
 #include <string>
 
@@ -25,6 +25,10 @@ bool InputIsTerminal();
 // One line from standard input, without its line end; false at the end of the input or when
 // the terminal has gone.
 bool ReadInputLine(std::string& line);
+
+// Leaves the terminal as the tool found it: on Windows the console's mode, which the tool changes
+// for its progress line (nothing on POSIX). Safe to call more than once and from any thread.
+void RestoreTerminal();
 
 // The local wall-clock time as "HH:MM:SS.mmm", as the trace output stamps its lines.
 std::string TimeStamp();

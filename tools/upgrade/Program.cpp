@@ -70,9 +70,7 @@ int RunUpgrade(const CliOptions& options, const ProgramHooks& hooks) {
     RunOneUpgrade(options, outputs, session, hooks.onStep);
 }
 
-}  // namespace
-
-int RunProgram(const std::vector<std::string>& args, const ProgramHooks& hooks) {
+int RunCommand(const std::vector<std::string>& args, const ProgramHooks& hooks) {
     const ParseResult parsed = ParseCliOptions(args);
     if (!parsed.ok) {
         StandardError().Write(std::string(kProgramName) + ": " + parsed.error +
@@ -96,6 +94,14 @@ int RunProgram(const std::vector<std::string>& args, const ProgramHooks& hooks) 
     }
     if (options.repeat) return RunStation(options, hooks);
     return RunUpgrade(options, hooks);
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args, const ProgramHooks& hooks) {
+    const int exitCode = RunCommand(args, hooks);
+    RestoreTerminal();  // an upgrade restores it as its process ends (Session)
+    return exitCode;
 }
 
 }  // namespace cli

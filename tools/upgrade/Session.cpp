@@ -8,7 +8,10 @@ Session::Session(Outputs& out) : m_out(out) {}
 
 void Session::InstallHooks() {
     platform::SetTraceSink([this](const std::string& line) { m_out.Trace(line); });
-    platform::SetExitHook([this](int code) { m_out.End(code); });
+    platform::SetExitHook([this](int code) {
+        m_out.End(code);
+        RestoreTerminal();
+    });
 }
 
 void Session::OnSignal(Signal signal) {

@@ -1,5 +1,6 @@
 #pragma once
-// The signals the front end handles, delivered on a thread of its own (posix/Signals.cpp).
+// The signals the front end handles, delivered on a thread of its own (posix/Signals.cpp;
+// win32/Signals.cpp has Ctrl-C and the console closing in their place).
 
 #include <functional>
 

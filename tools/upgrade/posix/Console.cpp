@@ -68,6 +68,8 @@ bool ReadInputLine(std::string& line) {
     }
 }
 
+void RestoreTerminal() {}  // nothing was changed
+
 std::string TimeStamp() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);

@@ -1,0 +1,35 @@
+# The download for Windows users, a zip built by cpack from the install rules below:
+#   cmake --build --preset windows && (cd build-windows && cpack)
+#     -> build-windows/DownLoad_Varro-1.0.0.1-windows-x64.zip, holding
+#   DownLoad_Varro-1.0.0.1-windows-x64/
+#     DownLoad_Varro.exe             the tool: its four files go beside it
+#     kr9300e-image.exe              checks (and builds) images without a card
+#     README.txt                     where the files go, what the messages mean (中文, English)
+#     demo/DownLoad_Varro_demo.exe   the demo on a simulated card, with its sample files:
+#     demo/sumsang.cfg, hynix.cfg, datafile_s, datafile_h
+# Only this component goes into the zip, whatever else the tree installs.
+set(_dlv_component windows_zip)
+set(_dlv_demo_dir ${PROJECT_BINARY_DIR}/tools/demo)
+
+install(TARGETS DownLoad_Varro kr9300e-image RUNTIME DESTINATION . COMPONENT ${_dlv_component})
+install(TARGETS DownLoad_Varro_demo RUNTIME DESTINATION demo COMPONENT ${_dlv_component})
+install(FILES ${_dlv_demo_dir}/sumsang.cfg ${_dlv_demo_dir}/hynix.cfg
+              ${_dlv_demo_dir}/datafile_s ${_dlv_demo_dir}/datafile_h
+        DESTINATION demo COMPONENT ${_dlv_component})
+# CR LF, and the byte-order mark of the source, so that Notepad shows the Chinese right.
+configure_file(${PROJECT_SOURCE_DIR}/resource/windows/README.txt
+               ${PROJECT_BINARY_DIR}/package/README.txt @ONLY NEWLINE_STYLE WIN32)
+install(FILES ${PROJECT_BINARY_DIR}/package/README.txt DESTINATION .
+        COMPONENT ${_dlv_component})
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME DownLoad_Varro)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME DownLoad_Varro-${PROJECT_VERSION}-windows-x64)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ${_dlv_component})
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_STRIP_FILES ON)  # the build keeps its debugging information; the zip does not
+include(CPack)

@@ -1,0 +1,68 @@
+#include "win32/Win32WindowPort.h"
+
+#include "common/ControlIds.h"
+#include "platform/Platform.h"
+#include "platform/win32/WideText.h"
+#include "win32/Win32DialogWindow.h"
+
+namespace win32ui {
+
+Win32WindowPort& Win32WindowPort::Instance() {
+    static Win32WindowPort* port = new Win32WindowPort;  // never destroyed: jobs name it
+    return *port;
+}
+
+void Win32WindowPort::Attach(HWND window) {
+    m_window.store(window);
+}
+
+void Win32WindowPort::Detach() {
+    m_window.store(nullptr);
+}
+
+bool Win32WindowPort::IsAlive() {
+    const HWND window = m_window.load();
+    return window != nullptr && IsWindow(window);
+}
+
+void Win32WindowPort::SetControlText(int controlId, const std::string& text) {
+    if (const HWND window = m_window.load()) {
+        SetDlgItemTextW(window, controlId, platform::win32::Widen(text).c_str());
+    }
+}
+
+void Win32WindowPort::PostWorkerMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
+    if (const HWND window = m_window.load()) {
+        PostMessageW(window, message, WPARAM(wParam), LPARAM(lParam));
+    }
+}
+
+void Win32WindowPort::ShowStandardMessageBox(const std::string& text) {
+    ShowMessageBox(text, platform::ApplicationName(), MessageIcon::Warning);
+}
+
+void Win32WindowPort::ShowMessageBox(const std::string& text, const std::string& caption,
+                                     MessageIcon icon) {
+    win32ui::ShowMessageBox(m_window.load(), text, caption, icon);
+}
+
+// A window that has gone cannot ask: the image is then taken as it is, as with no window.
+bool Win32WindowPort::ConfirmImageDate(const std::string& dateText) {
+    const HWND window = m_window.load();
+    DateQuestion question{dateText};
+    if (window != nullptr) {
+        SendMessageW(window, kAskDateMessage, reinterpret_cast<WPARAM>(&question), 0);
+    }
+    return question.goOn;
+}
+
+// At point 0, 0 of the button; the button turns the pair into a click on the window's thread.
+void Win32WindowPort::PressBurnFileButton() {
+    const HWND window = m_window.load();
+    const HWND button = window != nullptr ? GetDlgItem(window, IDC_BURN_FILE) : nullptr;
+    if (button == nullptr) return;
+    SendNotifyMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
+    SendNotifyMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(0, 0));
+}
+
+}  // namespace win32ui

@@ -1,0 +1,235 @@
+// The whole program as a Windows user runs it: DownLoad_Varro.exe under Wine in a folder with a
+// Chinese name, beside its four files, with the simulated card on COM ports (ptys that ptyhost
+// lends) and port devices in the registry that come and go as the card reboots into download
+// mode. Every box is read off the screen's window and answered with Enter; each way out that
+// the card or the files can cause ends with its texts and exit code.
+//
+// Two ways out are not here: "memory malloc error!" cannot be caused from outside (see
+// tests/e2e/ProcessEndTest.cpp), and a download port that never opens cannot be made of a pty.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "ComPortBridge.h"
+#include "ScreenHost.h"
+#include "TopWindows.h"
+#include "common/CardInterface.h"
+#include "platform/win32/WideText.h"
+#include "support/UpgradeRig.h"
+#include "ui/DownLoad_VarroDlg.h"
+
+namespace {
+
+using platform::win32::Widen;
+
+constexpr char kProgramName[] = "DownLoad_Varro";  // the standard box's caption
+constexpr char kCompleteText[] = "固件升级完成.\r\n请重新插拔数据卡!";
+constexpr char kFailureText[] = "下载程序错误，请重新下载";
+constexpr uint32_t kRunBoundMs = 60000;
+
+struct Box {
+    std::string caption;
+    std::string text;
+    friend bool operator==(const Box&, const Box&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Box& box) {
+    return os << "[" << box.caption << "] " << box.text;
+}
+
+// The program's folder: a name with Chinese in it and a space, the program and its four files.
+class ProgramFolder {
+  public:
+    ProgramFolder() : m_path(m_files.Path() + "\\数据卡 升级") {
+        rig::WriteSampleFiles(m_files);
+        CreateDirectoryW(Widen(m_path).c_str(), nullptr);
+        Copy(DLV_PROGRAM_EXE, Exe());
+        for (const char* file : {"sumsang.cfg", "hynix.cfg", "datafile_s", "datafile_h"}) {
+            Copy(m_files.File(file), File(file));
+        }
+    }
+
+    std::string File(const std::string& name) const { return m_path + "\\" + name; }
+    std::string Exe() const { return File("DownLoad_Varro.exe"); }
+    void Remove(const std::string& name) const { DeleteFileW(Widen(File(name)).c_str()); }
+    void Replace(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        const std::string staged = m_files.Write(name + ".new", bytes);
+        Copy(staged, File(name));
+    }
+
+  private:
+    static void Copy(const std::string& from, const std::string& to) {
+        ASSERT_TRUE(CopyFileW(Widen(from).c_str(), Widen(to).c_str(), FALSE)) << from;
+    }
+
+    rig::ScenarioDir m_files;
+    std::string m_path;
+};
+
+// A box of the program: a visible, enabled dialog window of its process that is not the main
+// window.
+HWND FindBox(DWORD processId) {
+    struct Search {
+        DWORD processId;
+        HWND found = nullptr;
+    } search{processId};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t className[16] = {};
+            GetClassNameW(window, className, 16);
+            if (owner != s.processId || std::wstring(className) != L"#32770" ||
+                !IsWindowVisible(window) || !IsWindowEnabled(window) ||
+                win32_tests::WindowText(window) == kMainWindowTitle) {
+                return TRUE;
+            }
+            s.found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+struct RunResult {
+    std::vector<Box> boxes;
+    std::optional<DWORD> exitCode;
+};
+
+// Runs the program to its end, answering each box with Enter as it comes.
+RunResult RunAnsweringBoxes(const ProgramFolder& folder) {
+    RunResult result;
+    win32_tests::ScreenHost* screen = win32_tests::ScreenHost::Get();
+    win32_tests::ChildProgram program(folder.Exe());
+    EXPECT_TRUE(program.Started());
+    if (screen == nullptr || !program.Started()) return result;
+    const ULONGLONG end = GetTickCount64() + kRunBoundMs;
+    while (GetTickCount64() < end) {
+        if ((result.exitCode = program.WaitForExit(0))) return result;
+        const HWND box = FindBox(program.ProcessId());
+        if (box == nullptr) {
+            Sleep(20);
+            continue;
+        }
+        result.boxes.push_back({win32_tests::WindowText(box), win32_tests::MessageBoxText(box)});
+        screen->Press(box, {"Return"});
+        win32_tests::WaitUntilGone(box, 5000);
+    }
+    ADD_FAILURE() << "the program did not end";
+    return result;
+}
+
+struct EndCase {
+    const char* name;
+    std::function<void(cardsim::CardConfig&)> card;       // may be empty
+    std::function<void(const ProgramFolder&)> files;      // may be empty
+    bool removeImageOnSwitch;
+    std::vector<Box> boxes;
+    DWORD exitCode;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<uint8_t> WithBadCrc() {
+    std::vector<uint8_t> image = rig::SampleImage();
+    image.back() ^= 0x01;
+    return image;
+}
+
+const EndCase kEndCases[] = {
+    {"FirstReplyLineWithoutMark",
+     [](cardsim::CardConfig& c) { c.versionReply = cardsim::VersionReply::Echo; },
+     nullptr, false, {{kProgramName, "读取卡侧版本号出错\r\n请重新插拔数据卡升级"}}, 0},
+    {"VersionNotSupported", [](cardsim::CardConfig& c) { c.version = "3.00.00"; }, nullptr,
+     false, {{kProgramName, "版本号匹配错误:3.00.00"}}, 0},
+    {"ErrorCodeForTheFinalDatagram",
+     [](cardsim::CardConfig& c) { c.replies.SetFinal(cardsim::Reply::Code(0x02)); }, nullptr,
+     false, {{kProgramName, "下载有错误，请重新运行下载程序"}, {kProgramName, kFailureText}}, 1},
+    {"ImageMissingForValidation", nullptr,
+     [](const ProgramFolder& f) { f.Remove("datafile_s"); }, false,
+     {{kProgramName, "打开升级文件失败!"}}, 1},
+    {"CrcTrailerDiffers", nullptr,
+     [](const ProgramFolder& f) { f.Replace("datafile_s", WithBadCrc()); }, false,
+     {{kProgramName, "烧录文件CRC检测错误!"}}, 0},
+    {"ImageGoneForTheDownload", nullptr, nullptr, true, {{"ERROR", "下载文件出现错误"}}, 1},
+};
+
+class ProgramRun : public ::testing::Test {
+  protected:
+    static cardsim::CardConfig QuickCard(const std::string& version) {
+        cardsim::CardConfig config;
+        config.version = version;
+        config.rebootDelayMs = 500;
+        return config;
+    }
+};
+
+class ProgramEnds : public ProgramRun, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ProgramEnds, ShowsItsBoxesAndExitsWithItsCode) {
+    const EndCase& c = GetParam();
+    ProgramFolder folder;
+    if (c.files) c.files(folder);
+    cardsim::CardConfig config = QuickCard(card::kVersionSamsung);
+    if (c.card) c.card(config);
+    cardsim::SimulatedCard card(config);
+    ASSERT_TRUE(card.Start()) << card.LastError();
+    wine_tests::ComPortBridge bridge(card);
+    // The image goes once the card is told to switch: the check has passed by then.
+    std::atomic<bool> stop{false};
+    std::thread remover;
+    if (c.removeImageOnSwitch) {
+        remover = std::thread([&] {
+            while (!stop && !card.WaitUntil([](const cardsim::Transcript& t) {
+                       return t.downloadModeCommands > 0;
+                   }, 100)) {
+            }
+            if (!stop) folder.Remove("datafile_s");
+        });
+    }
+    const RunResult run = RunAnsweringBoxes(folder);
+    stop = true;
+    if (remover.joinable()) remover.join();
+    EXPECT_EQ(run.boxes, c.boxes);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProgramEnds, ::testing::ValuesIn(kEndCases),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class CompleteUpgrade : public ProgramRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CompleteUpgrade, WritesTheImageIntoTheCardsFlash) {
+    const std::string version = GetParam();
+    ProgramFolder folder;
+    cardsim::SimulatedCard card(QuickCard(version));
+    ASSERT_TRUE(card.Start()) << card.LastError();
+    wine_tests::ComPortBridge bridge(card);
+    const RunResult run = RunAnsweringBoxes(folder);
+    EXPECT_EQ(run.boxes, (std::vector<Box>{{kProgramName, kCompleteText}}));
+    EXPECT_EQ(run.exitCode, DWORD(0));
+    std::string why;
+    EXPECT_TRUE(rig::FlashHoldsSample(card, version, why)) << why;
+    // The AT port and then the download port, each a COM port of its own.
+    EXPECT_EQ(bridge.History().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(HardwareVersions, CompleteUpgrade,
+                         ::testing::Values(card::kVersionSamsung, card::kVersionHynix),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == card::kVersionSamsung ? "Samsung"
+                                                                                      : "Hynix";
+                         });
+
+}  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// Top-level windows as a person sees them: found by title in a process (this one or a program
+// that a test started), their texts, and message boxes with their text and icon.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace win32_tests {
+
+// The first visible, enabled top-level window of the process with this title (UTF-8), waited
+// for at most `boundMs`; null when none came. Waits in real time: the window belongs to
+// another thread or process, and no clock of ours tells when it comes.
+HWND WaitForWindow(DWORD processId, const std::string& title, uint32_t boundMs = 20000);
+// Until `window` is enabled and the foreground window, at most `boundMs`.
+bool WaitUntilActive(HWND window, uint32_t boundMs = 20000);
+// Until `window` is gone, at most `boundMs`; false when it stays.
+bool WaitUntilGone(HWND window, uint32_t boundMs = 20000);
+
+// The point of the window's close box (found by the window's own hit test), for a click.
+POINT CloseBoxPoint(HWND window);
+
+std::string WindowText(HWND window);
+std::string ControlText(HWND dialog, int id);
+// A message box's text (its static control 0xFFFF).
+std::string MessageBoxText(HWND box);
+// The icon of a message box: MB_ICONWARNING, MB_ICONERROR, ... or 0 for none, read from the
+// box's icon control against the system's icons.
+UINT MessageBoxIcon(HWND box);
+
+// The display scale in dots per inch (96 is 100 %, 144 is 150 %, 192 is 200 %) for the programs
+// started from now on: Wine reads it from the registry as each program starts.
+bool SetDisplayDpi(DWORD dpi);
+
+// A Windows program started by a test, with its folder as the working folder; killed when the
+// object goes, if it still runs.
+class ChildProgram {
+  public:
+    explicit ChildProgram(const std::string& exePath);
+    ~ChildProgram();
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+
+    bool Started() const { return m_process.hProcess != nullptr; }
+    DWORD ProcessId() const { return m_process.dwProcessId; }
+    HWND WaitForWindow(const std::string& title, uint32_t boundMs = 20000) const;
+    // The exit code once it has ended, waiting at most `boundMs`; nothing when it still runs.
+    std::optional<DWORD> WaitForExit(uint32_t boundMs = 20000) const;
+
+  private:
+    PROCESS_INFORMATION m_process{};
+};
+
+}  // namespace win32_tests

@@ -1,0 +1,82 @@
+// The station's child processes on Windows: CreateProcessW on the program's own path (a folder
+// with a space and Chinese characters in its name), its output read line by line, its exit
+// code collected. kr9300e-upgrade.exe itself is the child.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ChildProcess.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+fs::path Utf8Path(const std::string& text) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
+struct ChildRun {
+    bool started = false;
+    std::string error;
+    std::vector<std::string> lines;
+    int exitCode = -1;
+};
+
+ChildRun RunChild(const std::string& program, const std::vector<std::string>& args) {
+    ChildRun run;
+    cli::ChildProcess child;
+    run.started = child.Start(program, args, run.error);
+    if (!run.started) return run;
+    std::string line;
+    while (child.ReadLine(line)) run.lines.push_back(line);
+    run.exitCode = child.Wait();
+    return run;
+}
+
+class ChildProcessTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        m_folder = m_temp.Path() + "\\升级 工具";
+        fs::create_directory(Utf8Path(m_folder));
+        m_program = m_folder + "\\kr9300e-upgrade.exe";
+        fs::copy_file(KR9300E_UPGRADE, Utf8Path(m_program));
+    }
+
+    TempDir m_temp;
+    std::string m_folder;
+    std::string m_program;
+};
+
+TEST_F(ChildProcessTest, ReadsTheLinesAndTheExitCode) {
+    const ChildRun version = RunChild(m_program, {"--version"});
+    ASSERT_TRUE(version.started) << version.error;
+    ASSERT_EQ(version.lines.size(), 1u);
+    EXPECT_THAT(version.lines[0], testing::StartsWith("kr9300e-upgrade "));
+    EXPECT_EQ(version.exitCode, 0);
+
+    // Arguments arrive whole: a folder with a space, Chinese characters and a trailing
+    // backslash is a folder (cut at the space or with the backslash taken as a quote's
+    // escape, it would be none, exit code 2); a bad option ends it with exit code 2.
+    const ChildRun folder = RunChild(m_program, {"--data-dir=" + m_folder + "\\", "--version"});
+    ASSERT_TRUE(folder.started) << folder.error;
+    EXPECT_EQ(folder.exitCode, 0);
+    EXPECT_EQ(folder.lines, version.lines);
+
+    const ChildRun usage = RunChild(m_program, {"--no such option"});
+    ASSERT_TRUE(usage.started) << usage.error;
+    EXPECT_TRUE(usage.lines.empty());
+    EXPECT_EQ(usage.exitCode, 2);
+}
+
+TEST_F(ChildProcessTest, AProgramThatIsNotThereSaysWhy) {
+    const ChildRun missing = RunChild(m_temp.Path() + "\\missing.exe", {"--version"});
+    EXPECT_FALSE(missing.started);
+    EXPECT_THAT(missing.error, HasSubstr("cannot start "));
+    EXPECT_THAT(missing.error, HasSubstr("missing.exe: "));
+}
+
+}  // namespace
