@@ -31,7 +31,9 @@ constexpr DWORD kWaitSliceMs = 50;
 // Cancels one overlapped operation and waits until the system has let go of it. Under Wine a
 // cancel that comes while bytes are being taken in finds nothing and is lost: only then is it
 // asked again (asking again while a cancel is under way can bring Wine's server down).
-void CancelAndWait(HANDLE handle, OVERLAPPED& overlapped, HANDLE event) {
+void CancelAndWait(HANDLE handle, OVERLAPPED& overlapped, HANDLE event, bool closed) {
+    // Close has cancelled it already: give that time to land before asking again.
+    if (closed && WaitForSingleObject(event, kWaitSliceMs) == WAIT_OBJECT_0) return;
     for (;;) {
         const bool requested = CancelIoEx(handle, &overlapped) != FALSE;
         if (WaitForSingleObject(event, requested ? INFINITE : 20) == WAIT_OBJECT_0) return;
@@ -187,11 +189,11 @@ WriteResult Win32SerialPort::WriteChunk(const uint8_t* data, DWORD size, DWORD& 
         const auto stalled = Clock::now() + std::chrono::milliseconds(kSerialWriteStallLimitMs);
         while (WaitForSingleObject(m_writeEvent, kWaitSliceMs) == WAIT_TIMEOUT) {
             if (m_gate.IsClosed()) {
-                CancelAndWait(m_handle, m_writeOverlapped, m_writeEvent);
+                CancelAndWait(m_handle, m_writeOverlapped, m_writeEvent, true);
                 return WriteResult::InvalidHandle;
             }
             if (Clock::now() >= stalled) {
-                CancelAndWait(m_handle, m_writeOverlapped, m_writeEvent);
+                CancelAndWait(m_handle, m_writeOverlapped, m_writeEvent, false);
                 Trace(WriteStallText(m_name));
                 return WriteResult::Failed;
             }
@@ -273,7 +275,7 @@ ReadResult Win32SerialPort::Collect() {
 // Cancels the read the OS holds and waits for it to let go; a read that completed just
 // before the cancel keeps its result.
 ReadResult Win32SerialPort::EndInFlight(ReadState stateIfCancelled) {
-    CancelAndWait(m_handle, m_readOverlapped, m_readEvent);
+    CancelAndWait(m_handle, m_readOverlapped, m_readEvent, m_gate.IsClosed());
     DWORD count = 0;
     if (GetOverlappedResult(m_handle, &m_readOverlapped, &count, TRUE))
         return Finish(ReadResult{ReadState::Done, count});
