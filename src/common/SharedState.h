@@ -24,8 +24,9 @@ extern std::atomic<DownloadJob*> g_pJob;
 // Stores `job` in g_pJob; the job it replaces stays allocated (and reachable) for the run.
 void PublishJob(DownloadJob* job);
 
-// True while the card is being written: from the transfer's first data datagram to the card's
-// answer to the final datagram. The window keeps a stray key from ending the process then.
+// True while the card is being written: from the transfer's preparation (its first progress
+// text) through the data datagrams to the card's answer to the final datagram. The front ends
+// keep a stray key (or one Ctrl-C) from ending the process then.
 extern std::atomic<bool> g_bDownloading;
 
 // The card's hardware version text, NUL-terminated. Written and read on the detection thread;

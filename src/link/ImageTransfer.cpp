@@ -144,8 +144,9 @@ int Transfer::Run(const std::string& imagePath) {
     PostWorkerMessage(m_window, WM_DL_CONNECTED, m_slot, 0);
     platform::Sleep(kSettlePauseMs);
 
-    Prepare(imagePath);
+    // From the first progress text on, the card is being written: the front ends guard it.
     g_bDownloading.store(true);
+    Prepare(imagePath);
     if (!SendSegments()) {
         g_bDownloading.store(false);
         return 0;
