@@ -6,24 +6,6 @@
 
 namespace {
 
-// One argument as the C runtime's command-line parser reads it back.
-std::wstring Quoted(const std::wstring& arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
-    std::wstring out = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
-
 // A Windows program's text output ends its lines with CR LF: tests compare "\n" on every
 // system.
 std::string WithPlainLineEnds(const std::vector<uint8_t>& bytes) {
@@ -51,7 +33,7 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
     std::wstring commandLine;
     for (const std::string& arg : args) {
         if (!commandLine.empty()) commandLine += L' ';
-        commandLine += Quoted(platform::win32::Widen(arg));
+        commandLine += platform::win32::QuotedArgument(platform::win32::Widen(arg));
     }
     const HANDLE in =
         Inheritable(stdinPath.empty() ? "NUL" : stdinPath, GENERIC_READ, OPEN_EXISTING);

@@ -10,25 +10,8 @@
 namespace cli {
 namespace {
 
+using platform::win32::QuotedArgument;
 using platform::win32::Widen;
-
-// One argument as the child's C runtime (CommandLineToArgvW's rules) reads it back.
-std::wstring Quoted(const std::wstring& arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
-    std::wstring out = L"\"";
-    size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
 
 // An inheritable copy of one of the tool's standard handles; null when it has none.
 HANDLE InheritableCopy(DWORD which) {
@@ -77,8 +60,8 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     const HANDLE input = InheritableCopy(STD_INPUT_HANDLE);
     const HANDLE errors = InheritableCopy(STD_ERROR_HANDLE);
 
-    std::wstring commandLine = Quoted(Widen(program));
-    for (const std::string& arg : args) commandLine += L" " + Quoted(Widen(arg));
+    std::wstring commandLine = QuotedArgument(Widen(program));
+    for (const std::string& arg : args) commandLine += L" " + QuotedArgument(Widen(arg));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
