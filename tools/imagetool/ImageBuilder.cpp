@@ -81,7 +81,9 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
         error = std::strerror(errno);
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // An empty file is written by opening it alone: fwrite must not get a null buffer.
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const int writeErrno = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) error = std::strerror(written ? errno : writeErrno);
