@@ -245,6 +245,22 @@ TEST_P(DownloadPortTest, AnswersInOrderAfterTheFlashWriteDelay) {
               (Bytes{0x00, card::DL_REPLY_ACK, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}));
 }
 
+TEST_P(DownloadPortTest, AnAnswerWithoutDelayWaitsForAnEarlierOne) {
+    config.flashWriteDelayMs = 20;
+    SimulatedCard card(config, GetParam());
+    platform::SerialPortHandle port = Connect(card);
+    ASSERT_TRUE(port);
+    // The final datagram is not written to flash, so its answer is due at once; it still
+    // comes after the data frame's, which waits for the flash.
+    Bytes both = DataFrame(1);
+    const Bytes final = FinalFrame();
+    both.insert(both.end(), final.begin(), final.end());
+    ASSERT_TRUE(WriteBytes(*port, both));
+    EXPECT_EQ(ReadSome(*port, 2 * card::kReplySize),
+              (Bytes{0x00, card::DL_REPLY_ACK, 0x00, 0x00, 0x00, 0x00, card::DL_REPLY_DONE, 0x00,
+                     0x00, 0x00}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, DownloadPortTest, kEveryLink, LinkName);
 
 }  // namespace

@@ -43,6 +43,7 @@ struct SimPort {
     std::shared_ptr<std::atomic<int>> toolHandles = std::make_shared<std::atomic<int>>(0);
     std::vector<uint8_t> pendingOut;  // written by the card, not yet taken by the link
     Clock::time_point lastOutputDue;  // answers go out in the order they were decided
+    int scheduledOutputs = 0;         // answers waiting for their time
     Clock::time_point lastWrite;
     AtLineSplitter lines;        // AT port
     Clock::time_point readyAt;   // download port

@@ -179,12 +179,19 @@ void SimulatedCard::Impl::FlushOut(SimPort& port) {
 
 void SimulatedCard::Impl::QueueOutput(SimPort& port, std::vector<uint8_t> bytes, uint32_t delayMs,
                                       bool disconnectAfter) {
-    const Clock::time_point due = std::max(Clock::now(), port.lastOutputDue) + ScaledDelay(delayMs);
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point due = std::max(now, port.lastOutputDue) + ScaledDelay(delayMs);
     port.lastOutputDue = due;
     const uint64_t id = port.id;
-    if (!bytes.empty()) {
+    if (!bytes.empty() && due <= now && port.scheduledOutputs == 0) {
+        // Nothing decided earlier is still waiting: out at once, as a card answers.
+        port.pendingOut.insert(port.pendingOut.end(), bytes.begin(), bytes.end());
+        FlushOut(port);
+    } else if (!bytes.empty()) {
+        ++port.scheduledOutputs;
         Schedule(due, [this, id, bytes = std::move(bytes)] {
             if (SimPort* target = FindPort(id)) {
+                --target->scheduledOutputs;
                 target->pendingOut.insert(target->pendingOut.end(), bytes.begin(), bytes.end());
                 FlushOut(*target);
             }

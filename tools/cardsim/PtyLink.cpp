@@ -58,14 +58,15 @@ class PtyLink final : public CardLink {
     }
 
     void Wait(std::vector<Watch>& watches, int timeoutMs) override {
-        std::vector<pollfd> fds{{m_wakeRead, POLLIN, 0}};
+        std::vector<pollfd>& fds = m_fds;
+        fds.assign(1, {m_wakeRead, POLLIN, 0});
         for (const Watch& watch : watches) {
             const auto& pty = static_cast<const PtyEnd*>(watch.end)->Pty();
             fds.push_back({pty.Master(), short(POLLIN | (watch.wantWrite ? POLLOUT : 0)), 0});
         }
         if (poll(fds.data(), fds.size(), timeoutMs) <= 0) return;
         uint8_t drain[64];
-        while (read(m_wakeRead, drain, sizeof drain) > 0) {
+        while ((fds[0].revents & POLLIN) != 0 && read(m_wakeRead, drain, sizeof drain) > 0) {
         }
         for (size_t i = 0; i < watches.size(); ++i) {
             const short events = fds[i + 1].revents;
@@ -83,6 +84,7 @@ class PtyLink final : public CardLink {
   private:
     const int m_wakeRead;
     const int m_wakeWrite;
+    std::vector<pollfd> m_fds;  // kept: the card waits once for every few KiB of a frame
 };
 
 }  // namespace
