@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -43,7 +44,7 @@ constexpr size_t kImageBytes = 64u << 20;
 constexpr uint32_t kPayload = 0x20000;
 constexpr int kSegmentEntry = 1;
 constexpr uint32_t kReplyBoundMs = 10000;
-constexpr int kRounds = 5;
+constexpr int kDefaultRounds = 5;
 constexpr char kCompletedText[] = "固件升级完成.\r\n请重新插拔数据卡!";
 constexpr char kStartText[] = "下载数据.....(已下载0字节";
 // From a reply in hand to the next datagram's write, the link waits for the tool: the trace
@@ -67,6 +68,12 @@ double ThreadCpuSeconds() {
 
 double MBps(size_t bytes, double seconds) {
     return double(bytes) / seconds / 1e6;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // Firmware-like bytes: every value, 0x7E and 0x7D about once in 128.
@@ -192,6 +199,7 @@ bool MeasureDownload(const std::string& imagePath, const std::vector<uint8_t>& d
                      CardFlash flash, DownloadFigures& figures) {
     int fds[2];
     if (pipe(fds) != 0) return false;
+    std::fflush(stdout);  // or the child would print what is buffered again
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
@@ -243,6 +251,21 @@ void EchoCard(int master, size_t frames, EchoMode mode, std::atomic<bool>& faile
 
 using Frames = std::vector<std::vector<uint8_t>>;
 
+// Each frame written and its 5-byte reply waited for, one after the other.
+void SendAndWait(platform::SerialPort& port, const Frames& frames, std::atomic<bool>& failed,
+                 double& seconds) {
+    uint8_t reply[card::kReplySize] = {};
+    const Clock::time_point start = Clock::now();
+    for (size_t i = 0; i < frames.size() && !failed; ++i) {
+        if (port.Write(frames[i].data(), frames[i].size()) != platform::WriteResult::Done) {
+            failed = true;
+        }
+        port.StartRead(reply, card::kReplySize, kReplyBoundMs);
+        if (port.WaitRead().count != card::kReplySize) failed = true;
+    }
+    seconds = Seconds(Clock::now() - start);
+}
+
 // Stop-and-wait over the same kind of link, the frames ready in advance: with bare payload
 // chunks and a card that only counts, the link's own ceiling.
 bool MeasureStopAndWait(const Frames& frames, EchoMode mode, double& seconds) {
@@ -255,21 +278,34 @@ bool MeasureStopAndWait(const Frames& frames, EchoMode mode, double& seconds) {
     if (!port) return false;
     std::atomic<bool> failed{false};
     std::thread card(EchoCard, pty.Master(), frames.size(), mode, std::ref(failed));
-
-    uint8_t reply[30] = {};
-    const Clock::time_point start = Clock::now();
-    for (size_t i = 0; i < frames.size() && !failed; ++i) {
-        if (port->Write(frames[i].data(), frames[i].size()) != platform::WriteResult::Done) {
-            failed = true;
-        }
-        port->StartRead(reply, card::kReplySize, kReplyBoundMs);
-        if (port->WaitRead().count != card::kReplySize) failed = true;
-    }
-    seconds = Seconds(Clock::now() - start);
+    SendAndWait(*port, frames, failed, seconds);
     card.join();
     port->Close();
     pty.Close();
     return !failed;
+}
+
+// The frames built in advance, sent to the simulated card of the download after its
+// handshake: what the card's own loop costs, with nothing of the transfer on the tool's side.
+bool MeasureSimulatedCard(const Frames& frames, double& seconds) {
+    cardsim::CardConfig config;
+    config.initialMode = cardsim::CardMode::Download;
+    cardsim::Reply ack;
+    ack.bytes = cardsim::ReplyBlock(card::DL_REPLY_ACK);
+    ack.accepted = false;
+    config.replies.SetDefault(ack);
+    cardsim::SimulatedCard card(config, cardsim::Link::Pty);
+    if (!card.Start()) return false;
+    const platform::SerialPortHandle port = card.OpenPort(config.downloadPortName);
+    if (!port) return false;
+    const uint8_t handshake = card::kHandshakeByte;
+    uint8_t reply[card::kReplySize] = {};
+    port->StartRead(reply, card::kReplySize, kReplyBoundMs);
+    std::atomic<bool> failed{port->Write(&handshake, 1) != platform::WriteResult::Done ||
+                             port->WaitRead().count != card::kReplySize};
+    if (!failed) SendAndWait(*port, frames, failed, seconds);
+    port->Close();
+    return !failed && card.GetTranscript().dataFrames == int(frames.size());
 }
 
 Frames BareChunks(const std::vector<uint8_t>& data) {
@@ -314,7 +350,33 @@ double MeasureFraming(const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-int main() {
+// `--rounds N` sets the number of interleaved rounds; `--each` lists every round's figures.
+struct Options {
+    int rounds = kDefaultRounds;
+    bool each = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--each") {
+            options.each = true;
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            options.rounds = std::atoi(argv[++i]);
+            if (options.rounds < 1) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: bench_transfer [--rounds N] [--each]\n");
+        return 2;
+    }
     char folder[] = "/tmp/bench-transfer-XXXXXX";
     if (mkdtemp(folder) == nullptr) return 1;
     const std::string imagePath = std::string(folder) + "/datafile_s";
@@ -335,17 +397,36 @@ int main() {
     DownloadFigures downloadKept;
     double ceilingSeconds = 0;
     double parsedSeconds = 0;
+    double simulatedSeconds = 0;
+    std::vector<double> roundRatios;     // ceiling / download within each round
+    std::vector<double> roundReference;  // reference / download within each round
+    std::vector<double> roundSimulated;  // simulated card / download within each round
     bool ok = MeasureDownload(imagePath, data, CardFlash::Kept, downloadKept);
-    for (int round = 0; ok && round < kRounds; ++round) {
+    for (int round = 0; ok && round < options.rounds; ++round) {
         DownloadFigures figures;
         double ceiling = 0;
         double parsed = 0;
+        double simulated = 0;
         ok = MeasureDownload(imagePath, data, CardFlash::NotKept, figures) &&
              MeasureStopAndWait(bareChunks, EchoMode::CountBytes, ceiling) &&
-             MeasureStopAndWait(builtFrames, EchoMode::ParseFrames, parsed);
+             MeasureStopAndWait(builtFrames, EchoMode::ParseFrames, parsed) &&
+             MeasureSimulatedCard(builtFrames, simulated);
+        if (ok) {
+            roundRatios.push_back(ceiling / figures.wallSeconds);
+            roundReference.push_back(parsed / figures.wallSeconds);
+            roundSimulated.push_back(simulated / figures.wallSeconds);
+        }
+        if (options.each && ok) {
+            std::printf(
+                "round %d: download %.3f s, simulated card %.3f s, reference %.3f s, "
+                "ceiling %.3f s, ratio %.3f\n",
+                round + 1, figures.wallSeconds, simulated, parsed, ceiling,
+                ceiling / figures.wallSeconds);
+        }
         if (round == 0 || figures.wallSeconds < download.wallSeconds) download = figures;
         if (round == 0 || ceiling < ceilingSeconds) ceilingSeconds = ceiling;
         if (round == 0 || parsed < parsedSeconds) parsedSeconds = parsed;
+        if (round == 0 || simulated < simulatedSeconds) simulatedSeconds = simulated;
     }
     std::filesystem::remove_all(folder);
     if (!ok) return 1;
@@ -354,7 +435,7 @@ int main() {
     const double payloadMBps = MBps(data.size(), download.wallSeconds);
     const double ceilingMBps = MBps(data.size(), ceilingSeconds);
     std::printf("image %zu MiB in one segment, payload 0x%X: %zu datagrams; best of %d rounds\n",
-                data.size() >> 20, unsigned(kPayload), data.size() / kPayload, kRounds);
+                data.size() >> 20, unsigned(kPayload), data.size() / kPayload, options.rounds);
     std::printf(
         "download, card acknowledging without storing: %.3f s, transfer thread %.3f s "
         "CPU (%.1f%% of wall)\n",
@@ -372,8 +453,17 @@ int main() {
         "reference: the same frames built in advance, to a card that only parses them: "
         "%.3f s = %.1f MB/s (download takes %.2f times as long)\n",
         parsedSeconds, MBps(data.size(), parsedSeconds), download.wallSeconds / parsedSeconds);
+    std::printf(
+        "simulated card: the same frames built in advance, to the download's card: %.3f s = "
+        "%.1f MB/s (download takes %.2f times as long)\n",
+        simulatedSeconds, MBps(data.size(), simulatedSeconds),
+        download.wallSeconds / simulatedSeconds);
     std::printf("ceiling: %.3f s for the same bytes, unframed, to a card that only counts\n",
                 ceilingSeconds);
+    std::printf(
+        "within each round, median: ceiling / download %.3f, reference / download %.3f, "
+        "simulated card / download %.3f\n",
+        Median(roundRatios), Median(roundReference), Median(roundSimulated));
     std::printf(
         "payload_MBps=%.1f ceiling_MBps=%.1f ratio=%.3f host_cpu_share=%.3f "
         "host_cpu_share_in_series=%.4f\n",
