@@ -26,11 +26,20 @@ std::string g_dataDir;  // empty: the program's folder
 
 thread_local uint64_t t_sleptMicroseconds = 0;  // this thread's time in Sleep
 
-}  // namespace
+// The transfer traces several lines per datagram, so a line is put together in one kept
+// buffer, and the local time is worked out only when the second changes.
+struct TraceLineBuilder {
+    std::time_t second = -1;
+    char clock[16] = {};  // "hh:mm:ss" of `second`
+    std::string line;
+};
+TraceLineBuilder g_traceLine;  // under g_traceMutex
 
-std::string EscapeForTrace(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
+void AppendEscaped(std::string& out, const std::string& text) {
+    if (text.find('\r') == std::string::npos && text.find('\n') == std::string::npos) {
+        out += text;  // most lines: copied whole
+        return;
+    }
     for (char c : text) {
         if (c == '\r')
             out += "\\r";
@@ -39,6 +48,38 @@ std::string EscapeForTrace(const std::string& text) {
         else
             out += c;
     }
+}
+
+// "hh:mm:ss.mmm text", in g_traceLine.line.
+const std::string& BuildTraceLine(std::chrono::system_clock::time_point now,
+                                  const std::string& text) {
+    TraceLineBuilder& b = g_traceLine;
+    const std::time_t second = std::chrono::system_clock::to_time_t(now);
+    if (second != b.second) {
+        const std::tm local = os::LocalTime(second);
+        std::snprintf(b.clock, sizeof b.clock, "%02d:%02d:%02d", local.tm_hour, local.tm_min,
+                      local.tm_sec);
+        b.second = second;
+    }
+    const int ms =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+            1000);
+    b.line.assign(b.clock);
+    b.line += '.';
+    b.line += char('0' + ms / 100);
+    b.line += char('0' + ms / 10 % 10);
+    b.line += char('0' + ms % 10);
+    b.line += ' ';
+    AppendEscaped(b.line, text);
+    return b.line;
+}
+
+}  // namespace
+
+std::string EscapeForTrace(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text);
     return out;
 }
 
@@ -89,15 +130,8 @@ void Trace(const std::string& line) {
         return;
     }
     const auto now = std::chrono::system_clock::now();
-    const std::tm local = os::LocalTime(std::chrono::system_clock::to_time_t(now));
-    const int ms =
-        int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-            1000);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
-                  local.tm_sec, ms);
     std::lock_guard<std::mutex> lock(g_traceMutex);
-    os::WriteTraceLine(std::string(stamp) + " " + EscapeForTrace(line));
+    os::WriteTraceLine(BuildTraceLine(now, line));
 }
 
 void ExitProcess(int code) {

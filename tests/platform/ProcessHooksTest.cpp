@@ -4,8 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "platform/BackgroundCall.h"
@@ -28,6 +34,56 @@ TEST(TraceSink, TakesTheLinesInsteadOfStderrUntilItIsGivenBack) {
     EXPECT_THAT(err, testing::HasSubstr(" back on stderr\n"));
     EXPECT_THAT(err, testing::Not(testing::HasSubstr("1038")));
     EXPECT_TRUE(mine);
+}
+
+// Milliseconds since local midnight, as the trace's time stamp counts them.
+long LocalMsOfDay(std::chrono::system_clock::time_point at) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const long ms = long(
+        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() %
+        1000);
+    return ((local.tm_hour * 60L + local.tm_min) * 60 + local.tm_sec) * 1000 + ms;
+}
+
+TEST(TraceOutput, EachLineCarriesTheLocalTimeOfItsCall) {
+    // Lines within one second and across a second boundary: the stamp must follow the clock.
+    struct Call {
+        const char* text;
+        const char* written;
+        long before = 0;
+        long after = 0;
+    };
+    std::vector<Call> calls = {{"first\r\nline", "first\\r\\nline"},
+                               {"same second", "same second"},
+                               {"next second", "next second"}};
+    testing::internal::CaptureStderr();
+    for (Call& call : calls) {
+        if (std::string(call.text) == "next second") {
+            const auto now = std::chrono::system_clock::now();
+            std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(now) +
+                                          std::chrono::milliseconds(5));
+        }
+        call.before = LocalMsOfDay(std::chrono::system_clock::now());
+        platform::Trace(call.text);
+        call.after = LocalMsOfDay(std::chrono::system_clock::now());
+    }
+    std::istringstream err(testing::internal::GetCapturedStderr());
+    const std::regex stamped(R"((\d\d):(\d\d):(\d\d)\.(\d\d\d) (.*))");
+    for (const Call& call : calls) {
+        std::string line;
+        ASSERT_TRUE(std::getline(err, line));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, stamped)) << line;
+        const long stamp =
+            ((std::stol(m[1]) * 60 + std::stol(m[2])) * 60 + std::stol(m[3])) * 1000 +
+            std::stol(m[4]);
+        EXPECT_EQ(m[5], call.written);
+        if (call.after < call.before) continue;  // midnight passed during the call
+        EXPECT_GE(stamp, call.before) << line;
+        EXPECT_LE(stamp, call.after) << line;
+    }
 }
 
 TEST(ExitHookDeathTest, HasTheLastWordAndTheFirstCallersCodeStands) {
