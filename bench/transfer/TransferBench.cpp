@@ -44,7 +44,7 @@ constexpr size_t kImageBytes = 64u << 20;
 constexpr uint32_t kPayload = 0x20000;
 constexpr int kSegmentEntry = 1;
 constexpr uint32_t kReplyBoundMs = 10000;
-constexpr int kDefaultRounds = 5;
+constexpr int kDefaultRounds = 15;
 constexpr char kCompletedText[] = "固件升级完成.\r\n请重新插拔数据卡!";
 constexpr char kStartText[] = "下载数据.....(已下载0字节";
 // From a reply in hand to the next datagram's write, the link waits for the tool: the trace
