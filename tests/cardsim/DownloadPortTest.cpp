@@ -231,34 +231,31 @@ TEST_P(DownloadPortTest, DisconnectsInsteadOfAnswering) {
 }
 
 TEST_P(DownloadPortTest, AnswersInOrderAfterTheFlashWriteDelay) {
+    // Two frames at once after a data frame that waits for the flash: the second answer comes
+    // after the first, also the final datagram's, which is not written to flash and so is
+    // due at once.
+    const struct {
+        const char* name;
+        Bytes second;
+        uint8_t secondCode;
+    } cases[] = {
+        {"a data frame", DataFrame(2), 0x03},
+        {"the final datagram", FinalFrame(), card::DL_REPLY_DONE},
+    };
     config.flashWriteDelayMs = 20;
-    SimulatedCard card(config, GetParam());
-    platform::SerialPortHandle port = Connect(card);
-    ASSERT_TRUE(port);
-    // Two frames at once: both answers come, the first one first.
-    Bytes both = DataFrame(1);
-    card.UpdateConfig([](CardConfig& c) { c.replies.Set(2, Reply::Code(0x03)); });
-    const Bytes second = DataFrame(2);
-    both.insert(both.end(), second.begin(), second.end());
-    ASSERT_TRUE(WriteBytes(*port, both));
-    EXPECT_EQ(ReadSome(*port, 2 * card::kReplySize),
-              (Bytes{0x00, card::DL_REPLY_ACK, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}));
-}
-
-TEST_P(DownloadPortTest, AnAnswerWithoutDelayWaitsForAnEarlierOne) {
-    config.flashWriteDelayMs = 20;
-    SimulatedCard card(config, GetParam());
-    platform::SerialPortHandle port = Connect(card);
-    ASSERT_TRUE(port);
-    // The final datagram is not written to flash, so its answer is due at once; it still
-    // comes after the data frame's, which waits for the flash.
-    Bytes both = DataFrame(1);
-    const Bytes final = FinalFrame();
-    both.insert(both.end(), final.begin(), final.end());
-    ASSERT_TRUE(WriteBytes(*port, both));
-    EXPECT_EQ(ReadSome(*port, 2 * card::kReplySize),
-              (Bytes{0x00, card::DL_REPLY_ACK, 0x00, 0x00, 0x00, 0x00, card::DL_REPLY_DONE, 0x00,
-                     0x00, 0x00}));
+    config.replies.Set(2, Reply::Code(0x03));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedCard card(config, GetParam());
+        platform::SerialPortHandle port = Connect(card);
+        ASSERT_TRUE(port);
+        Bytes both = DataFrame(1);
+        both.insert(both.end(), c.second.begin(), c.second.end());
+        ASSERT_TRUE(WriteBytes(*port, both));
+        EXPECT_EQ(ReadSome(*port, 2 * card::kReplySize),
+                  (Bytes{0x00, card::DL_REPLY_ACK, 0x00, 0x00, 0x00, 0x00, c.secondCode, 0x00,
+                         0x00, 0x00}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DownloadPortTest, kEveryLink, LinkName);
