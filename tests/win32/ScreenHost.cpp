@@ -1,7 +1,6 @@
 // Before windows.h (which ScreenHost.h brings), which would bring the old winsock.
 // clang-format off
-#include <winsock2.h>
-#include <ws2tcpip.h>
+#include "LoopbackHelper.h"
 // clang-format on
 
 #include "ScreenHost.h"
@@ -17,16 +16,6 @@
 namespace win32_tests {
 namespace {
 
-// screenhost.py writes its TCP port into this file; the tests' environment names it.
-int ScreenHostPort() {
-    const char* file = std::getenv("DLV_SCREENHOST_PORT_FILE");
-    if (file == nullptr) return 0;
-    std::ifstream in(file);
-    int port = 0;
-    in >> port;
-    return port;
-}
-
 bool ReceiveExactly(SOCKET s, char* data, size_t size) {
     while (size > 0) {
         const int n = recv(s, data, int(size), 0);
@@ -35,13 +24,6 @@ bool ReceiveExactly(SOCKET s, char* data, size_t size) {
         size -= size_t(n);
     }
     return true;
-}
-
-std::string ReceiveLine(SOCKET s) {
-    std::string line;
-    char c = 0;
-    while (line.size() < 4096 && recv(s, &c, 1, 0) == 1 && c != '\n') line += c;
-    return line;
 }
 
 // Wine gives each top-level window an X window of its own and names it in this property.
@@ -105,22 +87,8 @@ ScreenHost* ScreenHost::Get() {
     static ScreenHost* host = nullptr;
     std::lock_guard<std::mutex> lock(mutex);
     if (host != nullptr) return host;
-    WSADATA data{};
-    const int port = ScreenHostPort();
-    if (port == 0 || WSAStartup(MAKEWORD(2, 2), &data) != 0) {
-        ADD_FAILURE() << "screenhost.py is not running (DLV_SCREENHOST_PORT_FILE)";
-        return nullptr;
-    }
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(u_short(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ADD_FAILURE() << "cannot reach screenhost.py on port " << port;
-        closesocket(s);
-        return nullptr;
-    }
+    const SOCKET s = wine_tests::ConnectToHelper("DLV_SCREENHOST_PORT_FILE", "screenhost.py");
+    if (s == INVALID_SOCKET) return nullptr;
     host = new ScreenHost(s);  // lives as long as the process
     return host;
 }
@@ -131,7 +99,7 @@ std::string ScreenHost::Request(const std::string& line, std::string* payload) {
     if (send(s, request.data(), int(request.size()), 0) != int(request.size())) {
         return "error cannot send";
     }
-    std::string answer = ReceiveLine(s);
+    std::string answer = wine_tests::ReceiveLine(s, 4096);
     if (payload != nullptr && answer.rfind("ok ", 0) == 0) {
         payload->resize(std::strtoul(answer.c_str() + 3, nullptr, 10));
         if (!ReceiveExactly(s, payload->data(), payload->size())) return "error short payload";

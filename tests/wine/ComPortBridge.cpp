@@ -1,11 +1,14 @@
 #include "ComPortBridge.h"
 
+#include <winsock2.h>
+
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 
 #include "FarSide.h"
+#include "LoopbackHelper.h"
 #include "PortDevices.h"
 
 namespace wine_tests {
@@ -61,7 +64,7 @@ struct ComPortBridge::Lent {
 // An upgrade ends its process with the card's devices still listed: the next bridge takes
 // them out of the list before it lends a port.
 ComPortBridge::ComPortBridge(cardsim::SimulatedCard& card) : m_card(card) {
-    FarSide::StartWinsock();
+    StartWinsock();
     UnlistAllPortDevices(kBridgeDeviceId);
     m_watcher = std::thread([this] { Watch(); });
 }

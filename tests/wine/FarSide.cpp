@@ -1,64 +1,21 @@
 #include "FarSide.h"
 
-#include <winsock2.h>
+#include "LoopbackHelper.h"
 
 #include <gtest/gtest.h>
 #include <ws2tcpip.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 
 namespace wine_tests {
-namespace {
-
-// ptyhost writes its TCP port into this file; the tests' environment names it.
-int PtyhostPort() {
-    const char* file = std::getenv("DLV_PTYHOST_PORT_FILE");
-    if (file == nullptr) return 0;
-    std::ifstream in(file);
-    int port = 0;
-    in >> port;
-    return port;
-}
-
-std::string ReadLine(SOCKET s) {
-    std::string line;
-    char c = 0;
-    while (line.size() < 64 && recv(s, &c, 1, 0) == 1 && c != '\n') line += c;
-    return line;
-}
-
-}  // namespace
-
-bool FarSide::StartWinsock() {
-    static const bool started = [] {
-        WSADATA data{};
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return started;
-}
 
 std::unique_ptr<FarSide> FarSide::Lend() {
-    const int port = PtyhostPort();
-    if (port == 0 || !StartWinsock()) {
-        ADD_FAILURE() << "ptyhost is not running (DLV_PTYHOST_PORT_FILE)";
-        return nullptr;
-    }
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(u_short(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ADD_FAILURE() << "cannot reach ptyhost on port " << port;
-        closesocket(s);
-        return nullptr;
-    }
+    const SOCKET s = ConnectToHelper("DLV_PTYHOST_PORT_FILE", "ptyhost");
+    if (s == INVALID_SOCKET) return nullptr;
     const BOOL one = TRUE;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
     send(s, "any\n", 4, 0);
-    const std::string answer = ReadLine(s);
+    const std::string answer = ReceiveLine(s, 64);
     if (answer.rfind("ok ", 0) != 0) {
         ADD_FAILURE() << "ptyhost lent no port: " << answer;
         closesocket(s);

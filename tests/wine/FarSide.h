@@ -13,9 +13,6 @@ class FarSide {
   public:
     // A fresh port, e.g. COM23; null (with a gtest failure) when ptyhost cannot be reached.
     static std::unique_ptr<FarSide> Lend();
-    // Starts Winsock, once. Its first start loads DLLs, which under Wine can hang a SetupAPI
-    // search running at the same time: call it before such threads start.
-    static bool StartWinsock();
     ~FarSide();
 
     const std::string& PortName() const { return m_portName; }
