@@ -41,7 +41,7 @@ void WriteHeader() {
     for (const int kind : kDataFileKinds) {
         std::string path;
         GetDataFilePath(path, kind);
-        const std::string name = path.substr(path.rfind('/') + 1);
+        const std::string name = path.substr(path.rfind(platform::PathSeparator()) + 1);
         platform::Trace("  " + name + ": " + FileState(path));
     }
 }

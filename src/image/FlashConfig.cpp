@@ -142,7 +142,7 @@ void TraceSettingsInForce(const std::string& path) {
 
 void GetDataFilePath(std::string& path, int kind) {
     if (kind < 0 || kind >= kDataFileKinds) return;
-    path = platform::DataDir() + "/" + kDataFileNames[kind];
+    path = platform::DataDir() + platform::PathSeparator() + kDataFileNames[kind];
 }
 
 int CFlashConfig::LoadForVersion(const char* reply, char* version) {

@@ -156,6 +156,10 @@ std::string ProgramDir() {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+char PathSeparator() {
+    return os::kPathSeparator;
+}
+
 void SetDataDir(const std::string& dir) {
     std::lock_guard<std::mutex> lock(g_dataDirMutex);
     g_dataDir = dir;

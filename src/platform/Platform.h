@@ -51,6 +51,9 @@ void SetExitHook(ExitHook hook);
 std::string ProgramPath();
 std::string ProgramDir();
 
+// What separates folders in this system's paths: '/', or '\\' on Windows.
+char PathSeparator();
+
 // Where the program looks for its configuration files and images; the program's folder
 // unless the demo or a test points it elsewhere.
 void SetDataDir(const std::string& dir);

@@ -45,7 +45,7 @@ TEST_F(FlashConfigTest, DataFilePathsLieInTheDataFolder) {
     for (const auto& c : cases) {
         std::string path = "unchanged";
         GetDataFilePath(path, c.kind);
-        EXPECT_EQ(path, m_dir.Path() + "/" + c.name) << c.kind;
+        EXPECT_EQ(path, m_dir.Path() + platform::PathSeparator() + c.name) << c.kind;
     }
     for (int kind : {-1, 4}) {
         std::string path = "unchanged";
@@ -58,7 +58,7 @@ TEST_F(FlashConfigTest, DataFilePathDefaultsToProgramFolder) {
     platform::SetDataDir("");
     std::string path;
     GetDataFilePath(path, kPathHynixCfg);
-    EXPECT_EQ(path, platform::ProgramDir() + "/hynix.cfg");
+    EXPECT_EQ(path, platform::ProgramDir() + platform::PathSeparator() + "hynix.cfg");
 }
 
 // The version reply decides which file is read, if any; the version text is kept either way.
@@ -164,8 +164,8 @@ TEST_F(FlashConfigTest, LoadTracesTheValuesInForce) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(Load(kSamsungReply), 1);
         const std::string trace = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(trace.find("configuration in force from " + m_dir.File("sumsang.cfg") + ": " +
-                             c.values),
+        const std::string file = m_dir.Path() + platform::PathSeparator() + "sumsang.cfg";
+        EXPECT_NE(trace.find("configuration in force from " + file + ": " + c.values),
                   std::string::npos)
             << trace;
     }

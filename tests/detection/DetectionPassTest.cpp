@@ -225,7 +225,7 @@ class DetectionVersionCases : public DetectionTest,
     // The first pass that finds no AT port comes after the pause that follows the state 2.
     rig::Require(rig::WaitForIdlePasses(rig.window, 1), "no pass after the switch");
 
-    rig::Require(g_strPresetImage.Get() == dataDir + "/" + c.image,
+    rig::Require(g_strPresetImage.Get() == dataDir + platform::PathSeparator() + c.image,
                  "preset image " + g_strPresetImage.Get());
     rig::Require(g_nPayloadSize.load() == c.payloadSize, "the other configuration was loaded");
     rig::Require(rig.window.LastControlText(IDC_HW_VERSION) == "硬件版本号: " + c.version,

@@ -32,7 +32,9 @@ TEST(Demo, FindsTheSimulatedCardAndDownloadsItsSampleImage) {
         WaitForText(window, IDC_MAIN_LABEL, "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作"))
         << win32_tests::ControlText(window, IDC_MAIN_LABEL);
     const std::string path = win32_tests::ControlText(window, IDC_PATH_LABEL);
-    EXPECT_TRUE(path.ends_with("\\datafile_s") || path.ends_with("/datafile_s")) << path;
+    // A Windows path, one kind of separator throughout.
+    EXPECT_TRUE(path.ends_with("\\demo\\datafile_s")) << path;
+    EXPECT_EQ(path.find('/'), std::string::npos) << path;
     // The demo's card answers slowly, so that a person sees the bar move: it is ended here.
 }
 
