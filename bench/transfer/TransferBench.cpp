@@ -295,7 +295,7 @@ bool MeasureSimulatedCard(const Frames& frames, double& seconds) {
     ack.accepted = false;
     config.replies.SetDefault(ack);
     cardsim::SimulatedCard card(config, cardsim::Link::Pty);
-    if (!card.Start()) return false;
+    if (!card.Start()) return false;  // the trace says why
     const platform::SerialPortHandle port = card.OpenPort(config.downloadPortName);
     if (!port) return false;
     const uint8_t handshake = card::kHandshakeByte;
@@ -305,7 +305,9 @@ bool MeasureSimulatedCard(const Frames& frames, double& seconds) {
                              port->WaitRead().count != card::kReplySize};
     if (!failed) SendAndWait(*port, frames, failed, seconds);
     port->Close();
-    return !failed && card.GetTranscript().dataFrames == int(frames.size());
+    if (!failed && card.GetTranscript().dataFrames == int(frames.size())) return true;
+    std::fprintf(stderr, "the simulated card did not take every frame\n");
+    return false;
 }
 
 Frames BareChunks(const std::vector<uint8_t>& data) {
