@@ -253,8 +253,8 @@ TEST_P(DownloadPortTest, AnswersInOrderAfterTheFlashWriteDelay) {
         both.insert(both.end(), c.second.begin(), c.second.end());
         ASSERT_TRUE(WriteBytes(*port, both));
         EXPECT_EQ(ReadSome(*port, 2 * card::kReplySize),
-                  (Bytes{0x00, card::DL_REPLY_ACK, 0x00, 0x00, 0x00, 0x00, c.secondCode, 0x00,
-                         0x00, 0x00}));
+                  (Bytes{0x00, card::DL_REPLY_ACK, 0x00, 0x00, 0x00, 0x00, c.secondCode, 0x00, 0x00,
+                         0x00}));
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <time.h>
 
 #include <atomic>
@@ -41,9 +40,9 @@ long LocalMsOfDay(std::chrono::system_clock::time_point at) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
     std::tm local{};
     localtime_r(&seconds, &local);
-    const long ms = long(
-        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() %
-        1000);
+    const long ms =
+        long(std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() %
+             1000);
     return ((local.tm_hour * 60L + local.tm_min) * 60 + local.tm_sec) * 1000 + ms;
 }
 

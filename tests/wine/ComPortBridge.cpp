@@ -1,7 +1,6 @@
 #include "ComPortBridge.h"
 
 #include <winsock2.h>
-
 #include <windows.h>
 
 #include <algorithm>

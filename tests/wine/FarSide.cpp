@@ -1,11 +1,11 @@
 #include "FarSide.h"
 
-#include "LoopbackHelper.h"
-
 #include <gtest/gtest.h>
 #include <ws2tcpip.h>
 
 #include <chrono>
+
+#include "LoopbackHelper.h"
 
 namespace wine_tests {
 
