@@ -1,7 +1,8 @@
 #pragma once
 // A child process of the tool whose standard output the tool reads line by line; its standard
-// input and error are the tool's own (posix/ChildProcess.cpp, win32/ChildProcess.cpp).
+// input and error are the tool's own (ChildProcess.cpp, and posix/ or win32/ChildProcess.cpp).
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +25,13 @@ class ChildProcess {
     int Wait();
 
   private:
+    // Waits for more of its output into `buffer`: how many bytes came, 0 once it has ended.
+    size_t ReadSome(char* buffer, size_t size);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+    std::string m_pending;  // output read and not yet returned as lines
+    bool m_ended = false;   // its output has ended
 };
 
 }  // namespace cli

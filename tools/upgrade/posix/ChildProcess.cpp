@@ -19,8 +19,6 @@ namespace cli {
 struct ChildProcess::Impl {
     pid_t pid = -1;
     int out = -1;  // the read end of the child's stdout
-    std::string pending;
-    bool ended = false;  // its output has ended
 };
 
 ChildProcess::ChildProcess() : m_impl(std::make_unique<Impl>()) {}
@@ -69,28 +67,12 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     return true;
 }
 
-bool ChildProcess::ReadLine(std::string& line) {
+size_t ChildProcess::ReadSome(char* buffer, size_t size) {
+    if (m_impl->out < 0) return 0;
     for (;;) {
-        const size_t end = m_impl->pending.find('\n');
-        if (end != std::string::npos) {
-            line = m_impl->pending.substr(0, end);
-            m_impl->pending.erase(0, end + 1);
-            return true;
-        }
-        if (m_impl->ended || m_impl->out < 0) {
-            if (m_impl->pending.empty()) return false;
-            line.swap(m_impl->pending);  // a last line without its line end
-            m_impl->pending.clear();
-            return true;
-        }
-        char buffer[4096];
-        const ssize_t n = ::read(m_impl->out, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            m_impl->ended = true;
-            continue;
-        }
-        m_impl->pending.append(buffer, size_t(n));
+        const ssize_t n = ::read(m_impl->out, buffer, size);
+        if (n >= 0) return size_t(n);
+        if (errno != EINTR) return 0;
     }
 }
 

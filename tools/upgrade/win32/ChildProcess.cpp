@@ -37,8 +37,6 @@ constexpr DWORD kControlCExit = 0xC000013A;
 struct ChildProcess::Impl {
     HANDLE process = nullptr;
     HANDLE out = nullptr;  // the read end of the child's stdout
-    std::string pending;
-    bool ended = false;  // its output has ended
 };
 
 ChildProcess::ChildProcess() : m_impl(std::make_unique<Impl>()) {}
@@ -84,29 +82,12 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     return true;
 }
 
-bool ChildProcess::ReadLine(std::string& line) {
-    for (;;) {
-        const size_t end = m_impl->pending.find('\n');
-        if (end != std::string::npos) {
-            line = m_impl->pending.substr(0, end);
-            m_impl->pending.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            return true;
-        }
-        if (m_impl->ended || m_impl->out == nullptr) {
-            if (m_impl->pending.empty()) return false;
-            line.swap(m_impl->pending);  // a last line without its line end
-            m_impl->pending.clear();
-            return true;
-        }
-        char buffer[4096];
-        DWORD read = 0;
-        if (!ReadFile(m_impl->out, buffer, sizeof buffer, &read, nullptr) || read == 0) {
-            m_impl->ended = true;  // ERROR_BROKEN_PIPE: every writer has closed it
-            continue;
-        }
-        m_impl->pending.append(buffer, read);
+size_t ChildProcess::ReadSome(char* buffer, size_t size) {
+    DWORD read = 0;
+    if (m_impl->out == nullptr || !ReadFile(m_impl->out, buffer, DWORD(size), &read, nullptr)) {
+        return 0;  // ERROR_BROKEN_PIPE: every writer has closed it
     }
+    return read;
 }
 
 int ChildProcess::Wait() {
