@@ -103,6 +103,19 @@ struct DownloadFigures {
 // the pace of the whole link.
 enum class CardFlash { Kept, NotKept };
 
+// The simulated card in download mode, as the download meets it.
+cardsim::CardConfig DownloadModeCard(CardFlash flash) {
+    cardsim::CardConfig config;
+    config.initialMode = cardsim::CardMode::Download;
+    if (flash == CardFlash::NotKept) {
+        cardsim::Reply ack;
+        ack.bytes = cardsim::ReplyBlock(card::DL_REPLY_ACK);
+        ack.accepted = false;
+        config.replies.SetDefault(ack);
+    }
+    return config;
+}
+
 // The main window as far as the benchmark needs it: it notes the data phase's start and end
 // and, at the completion box, checks the flash and reports to the parent.
 class BenchWindow : public WindowPort {
@@ -176,14 +189,7 @@ class BenchWindow : public WindowPort {
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDERR_FILENO);
 
-    cardsim::CardConfig config;
-    config.initialMode = cardsim::CardMode::Download;
-    if (flash == CardFlash::NotKept) {
-        cardsim::Reply ack;
-        ack.bytes = cardsim::ReplyBlock(card::DL_REPLY_ACK);
-        ack.accepted = false;
-        config.replies.SetDefault(ack);
-    }
+    const cardsim::CardConfig config = DownloadModeCard(flash);
     cardsim::SimulatedCard card(config, cardsim::Link::Pty);
     if (!card.Start()) std::_Exit(2);
     platform::SetPortSystem(&card);
@@ -288,12 +294,7 @@ bool MeasureStopAndWait(const Frames& frames, EchoMode mode, double& seconds) {
 // The frames built in advance, sent to the simulated card of the download after its
 // handshake: what the card's own loop costs, with nothing of the transfer on the tool's side.
 bool MeasureSimulatedCard(const Frames& frames, double& seconds) {
-    cardsim::CardConfig config;
-    config.initialMode = cardsim::CardMode::Download;
-    cardsim::Reply ack;
-    ack.bytes = cardsim::ReplyBlock(card::DL_REPLY_ACK);
-    ack.accepted = false;
-    config.replies.SetDefault(ack);
+    const cardsim::CardConfig config = DownloadModeCard(CardFlash::NotKept);
     cardsim::SimulatedCard card(config, cardsim::Link::Pty);
     if (!card.Start()) return false;  // the trace says why
     const platform::SerialPortHandle port = card.OpenPort(config.downloadPortName);
