@@ -55,6 +55,12 @@ constexpr char kFirstWriteText[] = "dl:WriteFile, 0, 0";
 // the next one's write, where its frame was built before it was built ahead.
 constexpr char kProgressText[] = "下载数据.....(";
 constexpr char kWriteBeginText[] = "dl:WriteFile begin";
+// Around the port calls: the traces right before each write of a datagram and right before
+// its reply wait, and the status right after the write (and after the helper has been handed
+// its next frame).
+constexpr char kWriteText[] = "dl:WriteFile, ";
+constexpr char kWrittenText[] = "process:2";
+constexpr char kReplyWaitText[] = "dl:ReadFile return, 2, ";
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -95,6 +101,8 @@ struct DownloadFigures {
     double threadCpuSeconds = 0;
     double toolSeconds = 0;     // from each reply in hand to the next datagram's write
     double framingSeconds = 0;  // from each progress text to the next write's first status
+    double writeSeconds = 0;    // inside the datagrams' writes
+    double waitSeconds = 0;     // inside the waits for their replies
     int received = 0;           // the card got every datagram intact, at its address (and in flash)
 };
 
@@ -134,8 +142,14 @@ class BenchWindow : public WindowPort {
             m_startCpu = ThreadCpuSeconds();
         }
         if (!m_started || m_ended) return;
-        if (text.rfind(kReplyInText, 0) == 0) m_replyIn = now;
+        if (text.rfind(kReplyInText, 0) == 0) {
+            m_replyIn = now;
+            m_figures.waitSeconds += Seconds(now - m_replyWait);
+        }
         if (text == kFirstWriteText) m_figures.toolSeconds += Seconds(now - m_replyIn);
+        if (text.rfind(kWriteText, 0) == 0) m_writeStart = now;
+        if (text == kWrittenText) m_figures.writeSeconds += Seconds(now - m_writeStart);
+        if (text.rfind(kReplyWaitText, 0) == 0) m_replyWait = now;
         if (text.rfind(kProgressText, 0) == 0) m_acknowledged = now;
         if (text == kWriteBeginText) m_figures.framingSeconds += Seconds(now - m_acknowledged);
     }
@@ -179,6 +193,8 @@ class BenchWindow : public WindowPort {
     Clock::time_point m_start;
     Clock::time_point m_replyIn;
     Clock::time_point m_acknowledged;
+    Clock::time_point m_writeStart;
+    Clock::time_point m_replyWait;
     double m_startCpu = 0;
     DownloadFigures m_figures;
 };
@@ -257,19 +273,31 @@ void EchoCard(int master, size_t frames, EchoMode mode, std::atomic<bool>& faile
 
 using Frames = std::vector<std::vector<uint8_t>>;
 
+// A bare sender's time on the link, and how much of it went into the writes and the replies.
+struct LinkTimes {
+    double seconds = 0;
+    double writeSeconds = 0;
+    double waitSeconds = 0;
+};
+
 // Each frame written and its 5-byte reply waited for, one after the other.
-void SendAndWait(platform::SerialPort& port, const Frames& frames, std::atomic<bool>& failed,
-                 double& seconds) {
+LinkTimes SendAndWait(platform::SerialPort& port, const Frames& frames, std::atomic<bool>& failed) {
     uint8_t reply[card::kReplySize] = {};
+    LinkTimes times;
     const Clock::time_point start = Clock::now();
     for (size_t i = 0; i < frames.size() && !failed; ++i) {
+        const Clock::time_point writing = Clock::now();
         if (port.Write(frames[i].data(), frames[i].size()) != platform::WriteResult::Done) {
             failed = true;
         }
+        const Clock::time_point written = Clock::now();
         port.StartRead(reply, card::kReplySize, kReplyBoundMs);
         if (port.WaitRead().count != card::kReplySize) failed = true;
+        times.writeSeconds += Seconds(written - writing);
+        times.waitSeconds += Seconds(Clock::now() - written);
     }
-    seconds = Seconds(Clock::now() - start);
+    times.seconds = Seconds(Clock::now() - start);
+    return times;
 }
 
 // Stop-and-wait over the same kind of link, the frames ready in advance: with bare payload
@@ -284,7 +312,7 @@ bool MeasureStopAndWait(const Frames& frames, EchoMode mode, double& seconds) {
     if (!port) return false;
     std::atomic<bool> failed{false};
     std::thread card(EchoCard, pty.Master(), frames.size(), mode, std::ref(failed));
-    SendAndWait(*port, frames, failed, seconds);
+    seconds = SendAndWait(*port, frames, failed).seconds;
     card.join();
     port->Close();
     pty.Close();
@@ -293,7 +321,7 @@ bool MeasureStopAndWait(const Frames& frames, EchoMode mode, double& seconds) {
 
 // The frames built in advance, sent to the simulated card of the download after its
 // handshake: what the card's own loop costs, with nothing of the transfer on the tool's side.
-bool MeasureSimulatedCard(const Frames& frames, double& seconds) {
+bool MeasureSimulatedCard(const Frames& frames, LinkTimes& times) {
     const cardsim::CardConfig config = DownloadModeCard(CardFlash::NotKept);
     cardsim::SimulatedCard card(config, cardsim::Link::Pty);
     if (!card.Start()) return false;  // the trace says why
@@ -304,7 +332,7 @@ bool MeasureSimulatedCard(const Frames& frames, double& seconds) {
     port->StartRead(reply, card::kReplySize, kReplyBoundMs);
     std::atomic<bool> failed{port->Write(&handshake, 1) != platform::WriteResult::Done ||
                              port->WaitRead().count != card::kReplySize};
-    if (!failed) SendAndWait(*port, frames, failed, seconds);
+    if (!failed) times = SendAndWait(*port, frames, failed);
     port->Close();
     if (!failed && card.GetTranscript().dataFrames == int(frames.size())) return true;
     std::fprintf(stderr, "the simulated card did not take every frame\n");
@@ -400,16 +428,18 @@ int main(int argc, char** argv) {
     DownloadFigures downloadKept;
     double ceilingSeconds = 0;
     double parsedSeconds = 0;
-    double simulatedSeconds = 0;
+    LinkTimes simulatedCard;
     std::vector<double> roundRatios;     // ceiling / download within each round
     std::vector<double> roundReference;  // reference / download within each round
     std::vector<double> roundSimulated;  // simulated card / download within each round
+    std::vector<double> roundWrites;     // the same for the time inside the writes
+    std::vector<double> roundWaits;      // and inside the reply waits
     bool ok = MeasureDownload(imagePath, data, CardFlash::Kept, downloadKept);
     for (int round = 0; ok && round < options.rounds; ++round) {
         DownloadFigures figures;
         double ceiling = 0;
         double parsed = 0;
-        double simulated = 0;
+        LinkTimes simulated;
         ok = MeasureDownload(imagePath, data, CardFlash::NotKept, figures) &&
              MeasureStopAndWait(bareChunks, EchoMode::CountBytes, ceiling) &&
              MeasureStopAndWait(builtFrames, EchoMode::ParseFrames, parsed) &&
@@ -417,19 +447,21 @@ int main(int argc, char** argv) {
         if (ok) {
             roundRatios.push_back(ceiling / figures.wallSeconds);
             roundReference.push_back(parsed / figures.wallSeconds);
-            roundSimulated.push_back(simulated / figures.wallSeconds);
+            roundSimulated.push_back(simulated.seconds / figures.wallSeconds);
+            roundWrites.push_back(simulated.writeSeconds / figures.writeSeconds);
+            roundWaits.push_back(simulated.waitSeconds / figures.waitSeconds);
         }
         if (options.each && ok) {
             std::printf(
                 "round %d: download %.3f s, simulated card %.3f s, reference %.3f s, "
                 "ceiling %.3f s, ratio %.3f\n",
-                round + 1, figures.wallSeconds, simulated, parsed, ceiling,
+                round + 1, figures.wallSeconds, simulated.seconds, parsed, ceiling,
                 ceiling / figures.wallSeconds);
         }
         if (round == 0 || figures.wallSeconds < download.wallSeconds) download = figures;
         if (round == 0 || ceiling < ceilingSeconds) ceilingSeconds = ceiling;
         if (round == 0 || parsed < parsedSeconds) parsedSeconds = parsed;
-        if (round == 0 || simulated < simulatedSeconds) simulatedSeconds = simulated;
+        if (round == 0 || simulated.seconds < simulatedCard.seconds) simulatedCard = simulated;
     }
     std::filesystem::remove_all(folder);
     if (!ok) return 1;
@@ -459,14 +491,23 @@ int main(int argc, char** argv) {
     std::printf(
         "simulated card: the same frames built in advance, to the download's card: %.3f s = "
         "%.1f MB/s (download takes %.2f times as long)\n",
-        simulatedSeconds, MBps(data.size(), simulatedSeconds),
-        download.wallSeconds / simulatedSeconds);
+        simulatedCard.seconds, MBps(data.size(), simulatedCard.seconds),
+        download.wallSeconds / simulatedCard.seconds);
+    std::printf(
+        "inside the writes / the reply waits: download %.3f / %.3f s, simulated card %.3f / "
+        "%.3f s\n",
+        download.writeSeconds, download.waitSeconds, simulatedCard.writeSeconds,
+        simulatedCard.waitSeconds);
     std::printf("ceiling: %.3f s for the same bytes, unframed, to a card that only counts\n",
                 ceilingSeconds);
     std::printf(
         "within each round, median: ceiling / download %.3f, reference / download %.3f, "
         "simulated card / download %.3f\n",
         Median(roundRatios), Median(roundReference), Median(roundSimulated));
+    std::printf(
+        "within each round, median: simulated card / download inside the writes %.3f, inside "
+        "the reply waits %.3f\n",
+        Median(roundWrites), Median(roundWaits));
     std::printf(
         "payload_MBps=%.1f ceiling_MBps=%.1f ratio=%.3f host_cpu_share=%.3f "
         "host_cpu_share_in_series=%.4f\n",
