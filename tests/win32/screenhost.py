@@ -9,7 +9,8 @@ line "ok ..." or "error WHY":
   grab X Y WIDTH HEIGHT   ok N, then N bytes: that part of the screen as a binary PPM (P6),
                           taken from the X server (import -window root)
   key XID KEY...          focuses the X window XID and presses the keys in turn, as a person
-                          would at the keyboard (xdotool windowfocus --sync, key)
+                          would at the keyboard (xdotool windowfocus --sync, tried again
+                          while the window is not viewable yet; then xdotool key)
   click X Y               a left click at that point of the screen (xdotool mousemove, click)
   ping                    ok
 
@@ -23,9 +24,12 @@ import socket
 import subprocess
 import sys
 import threading
+import time
 
 SCREEN = "1600x1200x24"
 KEY_NAME = re.compile(r"^[A-Za-z0-9_+]{1,32}$")
+FOCUS_ATTEMPTS = 20
+FOCUS_PAUSE_S = 0.1
 
 
 def start_xvfb():
@@ -62,11 +66,25 @@ def grab(words, display):
     return b"ok %d\n" % len(done.stdout) + done.stdout
 
 
+def focus(xid, display):
+    # A box Wine has just created may not be viewable on the X side yet, and focusing it then
+    # fails (BadMatch). Focusing again is harmless. The keys are pressed only once the window
+    # has the focus, so that none of them reaches whatever had it before.
+    for _ in range(FOCUS_ATTEMPTS):
+        done = run(["xdotool", "windowfocus", "--sync", xid], display)
+        if done.returncode == 0:
+            return None
+        time.sleep(FOCUS_PAUSE_S)
+    return b"error xdotool: " + done.stderr.strip().replace(b"\n", b" ") + b"\n"
+
+
 def key(words, display):
     if len(words) < 2 or not words[0].isdigit() or not all(KEY_NAME.match(k) for k in words[1:]):
         return b"error key wants XID KEY...\n"
-    done = run(["xdotool", "windowfocus", "--sync", words[0], "key", "--delay", "30"]
-               + words[1:], display)
+    failed = focus(words[0], display)
+    if failed:
+        return failed
+    done = run(["xdotool", "key", "--delay", "30"] + words[1:], display)
     if done.returncode != 0:
         return b"error xdotool: " + done.stderr.strip().replace(b"\n", b" ") + b"\n"
     return b"ok\n"
