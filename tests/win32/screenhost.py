@@ -66,6 +66,10 @@ def grab(words, display):
     return b"ok %d\n" % len(done.stdout) + done.stdout
 
 
+def xdotool_error(done):
+    return b"error xdotool: " + done.stderr.strip().replace(b"\n", b" ") + b"\n"
+
+
 def focus(xid, display):
     # A box Wine has just created may not be viewable on the X side yet, and focusing it then
     # fails (BadMatch). Focusing again is harmless. The keys are pressed only once the window
@@ -75,7 +79,7 @@ def focus(xid, display):
         if done.returncode == 0:
             return None
         time.sleep(FOCUS_PAUSE_S)
-    return b"error xdotool: " + done.stderr.strip().replace(b"\n", b" ") + b"\n"
+    return xdotool_error(done)
 
 
 def key(words, display):
@@ -86,7 +90,7 @@ def key(words, display):
         return failed
     done = run(["xdotool", "key", "--delay", "30"] + words[1:], display)
     if done.returncode != 0:
-        return b"error xdotool: " + done.stderr.strip().replace(b"\n", b" ") + b"\n"
+        return xdotool_error(done)
     return b"ok\n"
 
 
@@ -101,7 +105,7 @@ def click(words, display):
     done = run(["xdotool", "mousemove", str(x + 1), str(y + 1), "sleep", "0.05",
                 "mousemove", str(x), str(y), "sleep", "0.1", "click", "1"], display)
     if done.returncode != 0:
-        return b"error xdotool: " + done.stderr.strip().replace(b"\n", b" ") + b"\n"
+        return xdotool_error(done)
     return b"ok\n"
 
 
