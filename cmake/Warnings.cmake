@@ -1,8 +1,9 @@
 # dlv_warnings: the warning flags of the project's own code, as a target. GCC (also the mingw
-# cross compiler) and clang take the same flags.
+# cross compiler) and clang take the same flags. Warnings are errors only where DLV_WERROR asks
+# (the presets and CI): a packager's plain build with another compiler must still build.
 add_library(dlv_warnings INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
-  target_compile_options(dlv_warnings INTERFACE -Wall -Wextra -Werror)
+  target_compile_options(dlv_warnings INTERFACE -Wall -Wextra $<$<BOOL:${DLV_WERROR}>:-Werror>)
 else()
   message(WARNING "No warning flags known for ${CMAKE_CXX_COMPILER_ID}: building without them")
 endif()
