@@ -27,8 +27,8 @@ void SetTimeScale(double factor);
 double TimeScale();
 
 // Tests only: what Sleep waits with instead of the system, given the unscaled milliseconds,
-// so that a test can count the core's time on a clock of its own. Null: the system's wait.
-// Returns the function it replaces.
+// so that a test can count the core's time on a clock of its own; ThreadSleptMicroseconds
+// then counts nothing. Null: the system's wait. Returns the function it replaces.
 using SleepFunction = void (*)(uint32_t ms);
 SleepFunction SetSleepFunction(SleepFunction sleep);
 
