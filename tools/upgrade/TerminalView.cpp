@@ -14,20 +14,6 @@ namespace {
 
 constexpr char kVersionLabelPrefix[] = "硬件版本号: ";  // what detection puts before the version
 
-const char* IconName(MessageIcon icon) {
-    switch (icon) {
-        case MessageIcon::None:
-            return "none";
-        case MessageIcon::Warning:
-            return "warning";
-        case MessageIcon::Stop:
-            return "stop";
-        case MessageIcon::Information:
-            return "information";
-    }
-    return "none";
-}
-
 std::string TemplateText(const ui::DialogTemplate& dialog, int id) {
     for (const ui::TemplateControl& control : dialog.controls) {
         if (control.id == id) return control.text;
