@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "ChildProcess.h"
 #include "support/TempDir.h"
+#include "upgrade/ChildProcess.h"
 
 namespace {
 

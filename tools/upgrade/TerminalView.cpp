@@ -1,4 +1,4 @@
-#include "TerminalView.h"
+#include "upgrade/TerminalView.h"
 
 #include <cctype>
 

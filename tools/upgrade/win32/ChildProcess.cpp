@@ -1,7 +1,7 @@
 // Child processes on Windows: CreateProcessW with a pipe on the child's stdout and the tool's
 // own stdin and stderr. The child shares the tool's console, so a Ctrl-C reaches it too.
 
-#include "ChildProcess.h"
+#include "upgrade/ChildProcess.h"
 
 #include <windows.h>
 
