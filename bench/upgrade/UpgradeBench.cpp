@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "TimedPorts.h"
 #include "control/Supervisor.h"
 #include "imagetool/ImageBuilder.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "qt/DialogControls.h"
 #include "qt/QtMainWindow.h"
@@ -184,12 +184,12 @@ void PrintRound(int round, const Figures& f) {
 }  // namespace
 
 int main() {
-    char pattern[] = "/tmp/bench_upgrade-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("bench_upgrade: mkdtemp");
+    std::error_code error;
+    const std::string dir = platform::MakeTemporaryFolder("bench_upgrade", error);
+    if (error) {
+        std::fprintf(stderr, "bench_upgrade: no temporary folder: %s\n", error.message().c_str());
         return 1;
     }
-    const std::string dir = pattern;
     const std::vector<uint8_t> image = BenchImage();
     imagetool::WriteFile(dir + "/sumsang.cfg",
                          std::vector<uint8_t>(kConfig, kConfig + sizeof kConfig - 1));
@@ -211,7 +211,7 @@ int main() {
         PrintRound(round, figures);
         rounds.push_back(figures);
     }
-    std::filesystem::remove_all(dir);
+    platform::RemoveTree(dir, error);
 
     std::sort(rounds.begin(), rounds.end(),
               [](const Figures& a, const Figures& b) { return a.total < b.total; });
