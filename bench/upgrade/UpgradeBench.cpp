@@ -4,7 +4,6 @@
 // upgrade ends its process, so each round runs in a child that reports through a pipe when the
 // completion box comes up.
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,8 +151,7 @@ bool RunChild(const std::string& dataDir, const std::string& log, Figures& figur
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (logFd >= 0) dup2(logFd, 2);
+        if (std::FILE* logFile = platform::OpenFile(log, "wb")) dup2(fileno(logFile), 2);
         RunRound(dataDir, fds[1]);
     }
     close(fds[1]);
