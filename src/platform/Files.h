@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -47,6 +48,9 @@ bool RemoveFile(const std::string& path, std::error_code& error);
 
 // Removes a folder with everything in it (a file too); nothing there is no error.
 bool RemoveTree(const std::string& path, std::error_code& error);
+
+// The names in a folder, "." and ".." left out, in no particular order.
+std::vector<std::string> ListFolder(const std::string& path, std::error_code& error);
 
 // A new, empty folder in the system's temporary folder whose name starts with `prefix`
 // (ASCII); its path, or "" with the reason.

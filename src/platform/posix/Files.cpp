@@ -1,6 +1,7 @@
 // The file calls on POSIX: a path's bytes are the name, whatever they are.
 #include "platform/Files.h"
 
+#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -62,6 +63,22 @@ bool RemoveTree(const std::string& path, std::error_code& error) {
     error.clear();
     std::filesystem::remove_all(path, error);
     return !error;
+}
+
+std::vector<std::string> ListFolder(const std::string& path, std::error_code& error) {
+    error.clear();
+    std::vector<std::string> names;
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) {
+        error = LastError();
+        return names;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(folder);
+    return names;
 }
 
 std::string MakeTemporaryFolder(const std::string& prefix, std::error_code& error) {

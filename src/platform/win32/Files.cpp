@@ -130,6 +130,11 @@ FileState ExamineFile(const std::string& path) {
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
+    // A path that ends in a separator names a folder, as on Linux, not the file before it.
+    if (!path.empty() && (path.back() == '\\' || path.back() == '/')) {
+        errno = EISDIR;
+        return nullptr;
+    }
     std::wstring wide;
     std::error_code error;
     if (!SystemPath(path, wide, error)) {
@@ -165,23 +170,33 @@ bool RemoveFile(const std::string& path, std::error_code& error) {
     return !error;
 }
 
+std::vector<std::string> ListFolder(const std::string& path, std::error_code& error) {
+    std::vector<std::string> names;
+    std::wstring wide;
+    if (!SystemPath(path + "\\*", wide, error)) return names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(wide.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        error = LastError();
+        return names;
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(win32::Narrow(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
 bool RemoveTree(const std::string& path, std::error_code& error) {
     const FileState state = ExamineFile(path);
     error.clear();
     if (state.kind == FileKind::Missing) return true;
     if (state.kind != FileKind::Folder) return RemoveFile(path, error);
-    std::wstring wide;
-    if (!SystemPath(path + "\\*", wide, error)) return false;
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW(wide.c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            RemoveTree(path + "\\" + win32::Narrow(name), error);
-        } while (!error && FindNextFileW(search, &found));
-        FindClose(search);
+    for (const std::string& name : ListFolder(path, error)) {
+        if (!RemoveTree(path + "\\" + name, error)) return false;
     }
+    std::wstring wide;
     if (error || !SystemPath(path, wide, error)) return false;
     if (!RemoveDirectoryW(wide.c_str())) error = LastError();
     return !error;
