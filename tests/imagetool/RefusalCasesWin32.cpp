@@ -10,7 +10,7 @@ std::vector<RefusalCase> SystemRefusalCases(const TempDir& dir, const std::strin
 // The forms of a Windows path: \\?\ typed by the user, forward slashes, a share.
 std::vector<PathCase> SystemPathCases(const std::string& root) {
     std::string deep = root;
-    while (deep.size() <= 300) deep += "\\很长的文件夹名称 long folder";
+    while (deep.size() <= 700) deep += "\\很长的文件夹名称 long folder";
     std::string slashes = deep;
     for (char& c : slashes) c = c == '\\' ? '/' : c;
     const std::string share = "\\\\nosuchserver\\共享 文件夹\\新固件.img";

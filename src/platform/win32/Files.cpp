@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/win32/SystemPath.h"
 #include "platform/win32/WideText.h"
 
 namespace platform {
@@ -60,9 +61,22 @@ bool Prefixed(const std::wstring& path) {
     return path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0;
 }
 
-// `utf8` as the system takes it: UTF-16, in the \\?\ form (a full path, backslashes only,
-// \\?\UNC\ for a share) past the plain form's limit. A path that is not UTF-8, or holds a NUL,
-// would reach the system as another name: it is refused.
+// The folder `path` is in, or "" at a root (C:\, \\server\share) or for a bare name.
+std::string ParentOf(const std::string& path) {
+    size_t end = path.find_last_not_of("\\/");
+    if (end == std::string::npos) return "";
+    const size_t cut = path.find_last_of("\\/", end);
+    if (cut == std::string::npos) return "";
+    const std::string parent = path.substr(0, cut);
+    const bool root = parent.empty() || parent.back() == ':' ||
+                      parent.find_first_not_of("\\/") == std::string::npos;
+    return root ? "" : parent;
+}
+
+}  // namespace
+
+namespace win32 {
+
 bool SystemPath(const std::string& utf8, std::wstring& wide, std::error_code& error) {
     error.clear();
     if (utf8.empty()) {
@@ -94,19 +108,9 @@ bool SystemPath(const std::string& utf8, std::wstring& wide, std::error_code& er
     return true;
 }
 
-// The folder `path` is in, or "" at a root (C:\, \\server\share) or for a bare name.
-std::string ParentOf(const std::string& path) {
-    size_t end = path.find_last_not_of("\\/");
-    if (end == std::string::npos) return "";
-    const size_t cut = path.find_last_of("\\/", end);
-    if (cut == std::string::npos) return "";
-    const std::string parent = path.substr(0, cut);
-    const bool root = parent.empty() || parent.back() == ':' ||
-                      parent.find_first_not_of("\\/") == std::string::npos;
-    return root ? "" : parent;
-}
+}  // namespace win32
 
-}  // namespace
+using win32::SystemPath;
 
 FileState ExamineFile(const std::string& path) {
     FileState state;
