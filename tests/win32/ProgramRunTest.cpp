@@ -43,20 +43,23 @@ std::ostream& operator<<(std::ostream& os, const Box& box) {
     return os << "[" << box.caption << "] " << box.text;
 }
 
-// The program's folder: a name with Chinese in it and a space, the program and its four files.
+// The program's folder: a name with Chinese in it and a space, the program (or the demo) and
+// its four files.
 class ProgramFolder {
   public:
-    ProgramFolder() : m_path(m_files.Path() + "\\数据卡 升级") {
+    explicit ProgramFolder(const char* exe = DLV_PROGRAM_EXE,
+                           std::string exeName = "DownLoad_Varro.exe")
+        : m_path(m_files.Path() + "\\数据卡 升级"), m_exeName(std::move(exeName)) {
         rig::WriteSampleFiles(m_files);
         CreateDirectoryW(Widen(m_path).c_str(), nullptr);
-        Copy(DLV_PROGRAM_EXE, Exe());
+        Copy(exe, Exe());
         for (const char* file : {"sumsang.cfg", "hynix.cfg", "datafile_s", "datafile_h"}) {
             Copy(m_files.File(file), File(file));
         }
     }
 
     std::string File(const std::string& name) const { return m_path + "\\" + name; }
-    std::string Exe() const { return File("DownLoad_Varro.exe"); }
+    std::string Exe() const { return File(m_exeName); }
     void Remove(const std::string& name) const { DeleteFileW(Widen(File(name)).c_str()); }
     void Replace(const std::string& name, const std::vector<uint8_t>& bytes) const {
         const std::string staged = m_files.Write(name + ".new", bytes);
@@ -70,6 +73,7 @@ class ProgramFolder {
 
     rig::ScenarioDir m_files;
     std::string m_path;
+    std::string m_exeName;
 };
 
 // A box of the program: a visible, enabled dialog window of its process that is not the main
@@ -248,5 +252,13 @@ INSTANTIATE_TEST_SUITE_P(HardwareVersions, CompleteUpgrade,
                              return std::string(info.param) == card::kVersionSamsung ? "Samsung"
                                                                                      : "Hynix";
                          });
+
+// The demo in such a folder, on its own in-process card: it finds the files beside it.
+TEST_F(ProgramRun, TheDemoCompletesTheUpgradeFromItsFolder) {
+    ProgramFolder folder(DLV_DEMO_EXE, "DownLoad_Varro_demo.exe");
+    const RunResult run = RunAnsweringBoxes(folder);
+    EXPECT_EQ(run.boxes, (std::vector<Box>{{"DownLoad_Varro_demo", kCompleteText}}));
+    EXPECT_EQ(run.exitCode, DWORD(0));
+}
 
 }  // namespace
