@@ -1,7 +1,9 @@
 #include "win32/Win32MainWindow.h"
 
+#include "common/ControlIds.h"
 #include "common/MainWindow.h"
 #include "common/WorkerMessages.h"
+#include "win32/PathLabel.h"
 #include "win32/Win32WindowPort.h"
 
 namespace win32ui {
@@ -25,6 +27,7 @@ WindowPort* Win32MainWindow::Handle() {
 }
 
 void Win32MainWindow::OnCreated() {
+    MakePathLabel(GetDlgItem(Window(), IDC_PATH_LABEL));
     Win32WindowPort::Instance().Attach(Window());
     SetMainWindow(&Win32WindowPort::Instance());
 }
