@@ -228,12 +228,12 @@ TEST(WholeWindowsScaled, At125To200Percent) {
         SCOPED_TRACE("at " + std::to_string(dpi) + " dots per inch");
         ASSERT_TRUE(win32_tests::SetDisplayDpi(dpi));
         SetEnvironmentVariableW(L"DLV_EXPECTED_DPI", std::to_wstring(dpi).c_str());
-        const ProgramResult child =
-            RunProgram({platform::win32::Narrow(self), "--gtest_filter=WholeWindows.*"});
+        const ProgramResult child = RunProgram(
+            {platform::win32::Narrow(self), "--gtest_filter=WholeWindows.*:PathLabel.*"});
         SetEnvironmentVariableW(L"DLV_EXPECTED_DPI", nullptr);
         win32_tests::SetDisplayDpi(96);
         EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
-        EXPECT_NE(child.out.find("[  PASSED  ] 3 tests"), std::string::npos) << child.out;
+        EXPECT_NE(child.out.find("[  PASSED  ] 4 tests"), std::string::npos) << child.out;
     }
 }
 
