@@ -3,6 +3,7 @@
 #include "common/ControlIds.h"
 #include "common/MainWindow.h"
 #include "common/WorkerMessages.h"
+#include "win32/NoWindow.h"
 #include "win32/PathLabel.h"
 #include "win32/Win32WindowPort.h"
 
@@ -79,7 +80,9 @@ void Win32MainWindow::PaintMinimised() {
 
 int Win32FrontEnd::RunModal(CDownLoad_VarroDlg& dialog) {
     Win32MainWindow window(dialog);
-    return window.RunModal();
+    const int result = window.RunModal();
+    if (result == -1) EndWithoutWindow(GetLastError());
+    return result;
 }
 
 }  // namespace win32ui
