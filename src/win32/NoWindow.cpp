@@ -23,16 +23,27 @@ std::string SystemText(DWORD error) {
     return platform::win32::Narrow(said);
 }
 
-void WriteError(const std::wstring& line) {
-    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+bool WriteTo(HANDLE out, const std::wstring& line) {
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
     DWORD mode = 0, written = 0;
-    if (GetConsoleMode(err, &mode)) {
-        WriteConsoleW(err, line.data(), DWORD(line.size()), &written, nullptr);
-    } else {
-        const std::string bytes = platform::win32::Narrow(line);
-        WriteFile(err, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    if (GetConsoleMode(out, &mode)) {
+        return WriteConsoleW(out, line.data(), DWORD(line.size()), &written, nullptr) != FALSE;
     }
+    const std::string bytes = platform::win32::Narrow(line);
+    return WriteFile(out, bytes.data(), DWORD(bytes.size()), &written, nullptr) != FALSE;
+}
+
+// The standard error where it goes somewhere; else the console of the program that started
+// this one (a window program started from a console gets no handles of it).
+void WriteError(const std::wstring& line) {
+    if (WriteTo(GetStdHandle(STD_ERROR_HANDLE), line)) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) return;
+    WriteTo(console, line);
+    CloseHandle(console);
 }
 
 }  // namespace
