@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/ControlIds.h"
 #include "qt/AppIcon.h"
+#include "qt/PathLabel.h"
 #include "qt/QtProgressBar.h"
 #include "ui/TextProgressCtrl.h"
 
@@ -19,7 +21,7 @@ constexpr char kWindowTextProperty[] = "dlvWindowText";
 constexpr int kCaptionBufferSize = 1024;
 
 QLabel* MakeLabel(const TemplateControl& control, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = control.id == IDC_PATH_LABEL ? new PathLabel(parent) : new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     switch (control.kind) {
         case ControlKind::StaticCentre:
@@ -123,6 +125,7 @@ void SetControlWindowText(QWidget* control, const std::string& text) {
     if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(shown);
         label->setAccessibleDescription(shown);
+        if (qobject_cast<PathLabel*>(label) != nullptr) label->setToolTip(shown);
     } else if (auto* button = qobject_cast<QPushButton*>(control)) {
         button->setText(shown);
     } else if (auto* group = qobject_cast<QGroupBox*>(control)) {

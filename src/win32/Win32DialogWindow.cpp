@@ -100,6 +100,7 @@ INT_PTR CALLBACK Win32DialogWindow::DialogProc(HWND window, UINT message, WPARAM
 }
 
 BOOL Win32DialogWindow::InitDialog() {
+    LayOutAtScale(m_window, m_dialog.Template());
     for (const ui::TemplateControl& control : m_dialog.Template().controls) {
         if (!IsProgressControl(control.kind)) continue;
         if (const HWND item = GetDlgItem(m_window, control.id)) {
@@ -181,8 +182,9 @@ void Win32DialogWindow::ShowItem(int id, bool show) {
 void Win32DialogWindow::MoveItem(int id, const ui::Rect& rect) {
     const HWND item = Item(id);
     if (item == nullptr) return;
-    MoveWindow(item, Scaled(m_window, rect.x), Scaled(m_window, rect.y),
-               Scaled(m_window, rect.width), Scaled(m_window, rect.height), TRUE);
+    const RECT r =
+        ScaledRect(m_window, {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height});
+    MoveWindow(item, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
 void Win32DialogWindow::SetItemText(int id, const std::string& text) {

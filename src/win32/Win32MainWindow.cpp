@@ -1,7 +1,10 @@
 #include "win32/Win32MainWindow.h"
 
+#include "common/ControlIds.h"
 #include "common/MainWindow.h"
 #include "common/WorkerMessages.h"
+#include "win32/NoWindow.h"
+#include "win32/PathLabel.h"
 #include "win32/Win32WindowPort.h"
 
 namespace win32ui {
@@ -25,6 +28,7 @@ WindowPort* Win32MainWindow::Handle() {
 }
 
 void Win32MainWindow::OnCreated() {
+    MakePathLabel(GetDlgItem(Window(), IDC_PATH_LABEL));
     Win32WindowPort::Instance().Attach(Window());
     SetMainWindow(&Win32WindowPort::Instance());
 }
@@ -76,7 +80,9 @@ void Win32MainWindow::PaintMinimised() {
 
 int Win32FrontEnd::RunModal(CDownLoad_VarroDlg& dialog) {
     Win32MainWindow window(dialog);
-    return window.RunModal();
+    const int result = window.RunModal();
+    if (result == -1) EndWithoutWindow(GetLastError());
+    return result;
 }
 
 }  // namespace win32ui

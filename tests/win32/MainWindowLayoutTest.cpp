@@ -45,13 +45,10 @@ RECT ScaledPixels(int x, int y, int width, int height) {
     return {s(x), s(y), s(x) + s(width), s(y) + s(height)};
 }
 
-// Dialog units of the template's font, as the dialog manager converts them: the corner and
-// the size each on their own.
+// Dialog units of the template's font at 100 %, scaled to the display.
 RECT DialogUnits(HWND window, int x, int y, int width, int height) {
-    RECT corner{x, y, 0, 0}, size{0, 0, width, height};
-    MapDialogRect(window, &corner);
-    MapDialogRect(window, &size);
-    return {corner.left, corner.top, corner.left + size.right, corner.top + size.bottom};
+    const SIZE base = win32ui::BaseUnitsAt96(ui::MainDialogTemplate());
+    return win32ui::ScaledRect(window, win32ui::UnitsAt96({x, y, width, height}, base));
 }
 
 std::string Describe(const RECT& r) {
@@ -82,6 +79,14 @@ TEST_F(MainWindowLayout, VisibleControlsStandWhereTheInitialisationPutsThem) {
     const HWND window = run.Window();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(win32ui::DpiOf(window), ExpectedDpi());
+    if (ExpectedDpi() == 96) {
+        // The base units at 100 % are the dialog manager's own.
+        RECT base{0, 0, 4, 8};
+        MapDialogRect(window, &base);
+        const SIZE measured = win32ui::BaseUnitsAt96(ui::MainDialogTemplate());
+        EXPECT_EQ(base.right, measured.cx);
+        EXPECT_EQ(base.bottom, measured.cy);
+    }
 
     const struct {
         int id;
