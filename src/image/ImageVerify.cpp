@@ -270,6 +270,12 @@ ImageVerdict CheckImageFile(const std::string& path) {
 }
 
 int VerifyImageFile(const std::string& path) {
+    ImageRejection why = ImageRejection::Faulty;
+    return VerifyImageFile(path, why);
+}
+
+int VerifyImageFile(const std::string& path, ImageRejection& why) {
+    why = ImageRejection::Faulty;
     if (path.empty()) return 0;
     const ImageVerdict verdict = CheckImageFile(path);
     switch (verdict.fault) {
@@ -293,6 +299,7 @@ int VerifyImageFile(const std::string& path) {
     if (verdict.fault == ImageFault::Rrload) return Reject(verdict);
     if (verdict.oldDate && !AskImageDate(verdict.dateText)) {
         platform::Trace(kDateCancelledTrace);
+        why = ImageRejection::DateDeclined;
         StandardMessageBox(kFileErrorMessage);
         return 0;
     }

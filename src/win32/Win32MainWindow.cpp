@@ -41,12 +41,11 @@ bool Win32MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_
         return true;
     }
     switch (message) {
-        case kAskDateMessage: {
-            auto* question = reinterpret_cast<DateQuestion*>(wParam);
-            question->goOn = m_logic.AskDate(question->dateText);
+        case kPortCallMessage:
+            (*reinterpret_cast<const PortCall*>(wParam))(m_logic);
+            SetWindowLongPtrW(Window(), DWLP_MSGRESULT, TRUE);  // what the sender learns
             result = TRUE;
             return true;
-        }
         case WM_PAINT:
             if (!IsIconic(Window())) return false;
             PaintMinimised();

@@ -1,9 +1,7 @@
 #include "win32/Win32WindowPort.h"
 
 #include "common/ControlIds.h"
-#include "platform/Platform.h"
-#include "platform/win32/WideText.h"
-#include "win32/Win32DialogWindow.h"
+#include "ui/DownLoad_VarroDlg.h"
 
 namespace win32ui {
 
@@ -25,10 +23,15 @@ bool Win32WindowPort::IsAlive() {
     return window != nullptr && IsWindow(window);
 }
 
+bool Win32WindowPort::RunOnWindowThread(const PortCall& call) {
+    const HWND window = m_window.load();
+    if (window == nullptr) return false;
+    // The window's own thread gets the call at once; another waits until it has run.
+    return SendMessageW(window, kPortCallMessage, reinterpret_cast<WPARAM>(&call), 0) != 0;
+}
+
 void Win32WindowPort::SetControlText(int controlId, const std::string& text) {
-    if (const HWND window = m_window.load()) {
-        SetDlgItemTextW(window, controlId, platform::win32::Widen(text).c_str());
-    }
+    RunOnWindowThread([&](CDownLoad_VarroDlg& logic) { logic.SetItemText(controlId, text); });
 }
 
 void Win32WindowPort::PostWorkerMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
@@ -38,22 +41,20 @@ void Win32WindowPort::PostWorkerMessage(uint32_t message, intptr_t wParam, intpt
 }
 
 void Win32WindowPort::ShowStandardMessageBox(const std::string& text) {
-    ShowMessageBox(text, platform::ApplicationName(), MessageIcon::Warning);
+    RunOnWindowThread([&](CDownLoad_VarroDlg& logic) { logic.ShowStandardBox(text); });
 }
 
 void Win32WindowPort::ShowMessageBox(const std::string& text, const std::string& caption,
                                      MessageIcon icon) {
-    win32ui::ShowMessageBox(m_window.load(), text, caption, icon);
+    RunOnWindowThread(
+        [&](CDownLoad_VarroDlg& logic) { logic.ShowCaptionedBox(text, caption, icon); });
 }
 
 // A window that has gone cannot ask: the image is then taken as it is, as with no window.
 bool Win32WindowPort::ConfirmImageDate(const std::string& dateText) {
-    const HWND window = m_window.load();
-    DateQuestion question{dateText};
-    if (window != nullptr) {
-        SendMessageW(window, kAskDateMessage, reinterpret_cast<WPARAM>(&question), 0);
-    }
-    return question.goOn;
+    bool goOn = true;
+    RunOnWindowThread([&](CDownLoad_VarroDlg& logic) { goOn = logic.AskDate(dateText); });
+    return goOn;
 }
 
 // At point 0, 0 of the button; the button turns the pair into a click on the window's thread.

@@ -1,13 +1,14 @@
 #pragma once
 // The window port of the Win32 main window, for the whole process (the jobs that name it live
-// as long): other threads reach the window the way Windows lets them. A control's text goes
-// with SetDlgItemTextW, which returns once the window's thread has applied it; worker messages
-// are posted; message boxes are shown on the calling thread, owned by the main window; the
-// burn-file button is pressed with a button-down and a button-up that nobody waits for.
+// as long). Labels, boxes and the date question go to the window's logic on the window's thread
+// (sent, so the caller goes on once they are done; from that thread itself they run at once);
+// worker messages are posted; the burn-file button is pressed with a button-down and a
+// button-up that nobody waits for.
 
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "common/WindowPort.h"
@@ -16,12 +17,9 @@ class CDownLoad_VarroDlg;
 
 namespace win32ui {
 
-// Asks the date question on the window's thread: wParam points to a DateQuestion.
-inline constexpr UINT kAskDateMessage = WM_APP + 0x10;
-struct DateQuestion {
-    std::string dateText;
-    bool goOn = true;
-};
+// Runs a call of the port on the window's thread: wParam points to a PortCall.
+inline constexpr UINT kPortCallMessage = WM_APP + 0x10;
+using PortCall = std::function<void(CDownLoad_VarroDlg&)>;
 
 class Win32WindowPort : public WindowPort {
   public:
@@ -44,6 +42,8 @@ class Win32WindowPort : public WindowPort {
 
   private:
     Win32WindowPort() = default;
+    // False when there is no window, or it went before the call could run.
+    bool RunOnWindowThread(const PortCall& call);
 
     std::atomic<HWND> m_window{nullptr};
 };

@@ -201,8 +201,8 @@ TEST(RejectedImage, LeavesTheProgramRunningUntilTheWindowIsClosed) {
                                    BoxTrace("file is error. please choose another file!"),
                                    "status: 文件验证失败\n",
                                    LabelTrace(IDC_MAIN_LABEL,
-                                              "升级失败，升级文件有误\r\n"
-                                              "请换用完好的升级文件后重新运行本工具"),
+                                              "升级已取消，升级文件早于2005年6月20日\r\n"
+                                              "请换用新的升级文件，或在提示中选确定"),
                                    "demo: closing the window after 4000 ms, as a user would\n",
                                    "process exit, code 0\n",
                                }));
