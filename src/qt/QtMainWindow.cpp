@@ -107,6 +107,11 @@ int QtMainWindow::RunVersionDialog(CVersionDlg& dialog) {
 }
 
 void QtMainWindow::keyPressEvent(QKeyEvent* event) {
+    // Help: the about box, which is otherwise only in the right-click menu on Linux.
+    if (event->key() == Qt::Key_F1) {
+        m_logic.OnSysCommand(ID_SYSCMD_ABOUT, 0);
+        return;
+    }
     // Enter is the dialog's OK command even without an OK button: it ends the window.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         accept();
