@@ -188,6 +188,39 @@ TEST_F(WindowPort, WhileTheCardIsWrittenOnlyAYesToTheCloseBoxsQuestionEndsTheRun
     EXPECT_EQ(run.WaitForEnd(), kIdCancel);
 }
 
+// The close box's question, left unanswered while the download ends: the ending's box takes
+// its place, and the window stays for the end that the box announces.
+TEST_F(WindowPort, TheDownloadsEndTakesAwayAnUnansweredCloseQuestion) {
+    win32_tests::MainWindowRun run;
+    ASSERT_NE(run.Window(), nullptr);
+    g_bDownloading = true;
+    const std::string caption = platform::ApplicationName();
+    ASSERT_TRUE(m_screen->Click(win32_tests::CloseBoxPoint(run.Window())));
+    const HWND question = win32_tests::WaitForWindow(GetCurrentProcessId(), caption);
+    ASSERT_NE(question, nullptr);
+    ASSERT_EQ(win32_tests::MessageBoxIcon(question), UINT(MB_ICONQUESTION));
+
+    const std::string completed = "固件升级完成.\r\n请重新插拔数据卡!";
+    std::future<void> ending = std::async(std::launch::async, [completed] {
+        g_bDownloading = false;
+        Port().ShowStandardMessageBox(completed);
+    });
+    HWND box = nullptr;
+    for (int tries = 0; tries < 400 && box == nullptr; ++tries) {
+        const HWND shown = win32_tests::WaitForWindow(GetCurrentProcessId(), caption, 50);
+        if (shown != nullptr && shown != question) box = shown;
+    }
+    ASSERT_NE(box, nullptr) << "the ending's box never came";
+    EXPECT_EQ(win32_tests::MessageBoxText(box), completed);
+    EXPECT_FALSE(IsWindow(question) && IsWindowVisible(question)) << "the question stayed";
+    ASSERT_TRUE(m_screen->Press(box, {"Return"}));
+    ending.wait();
+    // A question that stayed is answered No, so that the test ends.
+    if (IsWindow(question) && IsWindowVisible(question)) m_screen->Press(question, {"n"});
+    EXPECT_TRUE(win32_tests::WaitUntilGone(question));
+    EXPECT_FALSE(run.WaitForEnd(0)) << "the question's end closed the window";
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, WindowEnds,
                          ::testing::Values(Ending::Enter, Ending::Escape, Ending::CloseBox),
                          EndingName);
