@@ -10,6 +10,8 @@
 #include <memory>
 #include <system_error>
 
+#include "common/ControlIds.h"
+#include "common/FailureLabels.h"
 #include "common/ImageFormat.h"
 #include "common/MainWindow.h"
 #include "link/Datagram.h"
@@ -280,6 +282,7 @@ int VerifyImageFile(const std::string& path, ImageRejection& why) {
     const ImageVerdict verdict = CheckImageFile(path);
     switch (verdict.fault) {
         case ImageFault::OpenFailed:
+            SetMainWindowText(IDC_MAIN_LABEL, kLabelImageUnreadable);
             StandardMessageBox(verdict.message);
             platform::ExitProcess(1);
         case ImageFault::NoMemory:
@@ -287,6 +290,7 @@ int VerifyImageFile(const std::string& path, ImageRejection& why) {
             return 0;
         case ImageFault::CrcMismatch:
             platform::Trace(verdict.trace);
+            SetMainWindowText(IDC_MAIN_LABEL, kLabelImageRejected);
             StandardMessageBox(verdict.message);
             platform::ExitProcess(0);
         case ImageFault::ReadFailed:
