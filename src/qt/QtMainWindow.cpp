@@ -9,7 +9,6 @@
 #include "qt/AppIcon.h"
 #include "qt/DialogControls.h"
 #include "qt/QtWindowPort.h"
-#include "qt/WindowEvents.h"
 #include "ui/DownLoad_VarroDlg.h"
 #include "ui/VersionDlg.h"
 
@@ -134,18 +133,8 @@ void QtMainWindow::paintEvent(QPaintEvent* event) {
 }
 
 bool QtMainWindow::event(QEvent* event) {
-    if (event->type() == WorkerMessageEvent::EventType()) {
-        const auto* message = static_cast<WorkerMessageEvent*>(event);
-        m_logic.WindowProc(message->message, message->wParam, message->lParam);
-        return true;
-    }
-    if (event->type() == BurnPressEvent::EventType()) {
-        // A press reaches the command even while the button is disabled.
-        m_logic.OnCommand(IDC_BURN_FILE);
-        return true;
-    }
-    if (event->type() == PortCallEvent::EventType()) {
-        static_cast<PortCallEvent*>(event)->Run(*this);
+    if (event->type() == QtWindowPort::CallEventType()) {
+        m_port.RunNextCall();
         return true;
     }
     return QtDialogWindow::event(event);

@@ -54,7 +54,7 @@ class QtMainWindow : public QtDialogWindow {
     void stepChanged(const QString& step);
 
   protected:
-    bool event(QEvent* event) override;  // worker messages, presses, port calls
+    bool event(QEvent* event) override;  // the window port's calls
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
