@@ -25,7 +25,7 @@ WindowPort* Win32MainWindow::Handle() {
 }
 
 void Win32MainWindow::OnCreated() {
-    Win32WindowPort::Instance().Attach(Window());
+    Win32WindowPort::Instance().Attach(Window(), m_logic);
     SetMainWindow(&Win32WindowPort::Instance());
 }
 
@@ -42,8 +42,7 @@ bool Win32MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_
     }
     switch (message) {
         case kPortCallMessage:
-            (*reinterpret_cast<const PortCall*>(wParam))(m_logic);
-            SetWindowLongPtrW(Window(), DWLP_MSGRESULT, TRUE);  // what the sender learns
+            Win32WindowPort::Instance().RunNextCall();
             result = TRUE;
             return true;
         case WM_PAINT:

@@ -10,50 +10,42 @@ Win32WindowPort& Win32WindowPort::Instance() {
     return *port;
 }
 
-void Win32WindowPort::Attach(HWND window) {
+void Win32WindowPort::Attach(HWND window, CDownLoad_VarroDlg& logic) {
     m_window.store(window);
+    m_calls.Open(logic, [window] { PostMessageW(window, kPortCallMessage, 0, 0); });
 }
 
 void Win32WindowPort::Detach() {
+    m_calls.Close();
     m_window.store(nullptr);
 }
 
 bool Win32WindowPort::IsAlive() {
     const HWND window = m_window.load();
-    return window != nullptr && IsWindow(window);
-}
-
-bool Win32WindowPort::RunOnWindowThread(const PortCall& call) {
-    const HWND window = m_window.load();
-    if (window == nullptr) return false;
-    // The window's own thread gets the call at once; another waits until it has run.
-    return SendMessageW(window, kPortCallMessage, reinterpret_cast<WPARAM>(&call), 0) != 0;
+    return m_calls.IsOpen() && window != nullptr && IsWindow(window);
 }
 
 void Win32WindowPort::SetControlText(int controlId, const std::string& text) {
-    RunOnWindowThread([&](CDownLoad_VarroDlg& logic) { logic.SetItemText(controlId, text); });
+    m_calls.Send([&](CDownLoad_VarroDlg& logic) { logic.SetItemText(controlId, text); });
 }
 
 void Win32WindowPort::PostWorkerMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
-    if (const HWND window = m_window.load()) {
-        PostMessageW(window, message, WPARAM(wParam), LPARAM(lParam));
-    }
+    m_calls.Post([=](CDownLoad_VarroDlg& logic) { logic.WindowProc(message, wParam, lParam); });
 }
 
 void Win32WindowPort::ShowStandardMessageBox(const std::string& text) {
-    RunOnWindowThread([&](CDownLoad_VarroDlg& logic) { logic.ShowStandardBox(text); });
+    m_calls.Send([&](CDownLoad_VarroDlg& logic) { logic.ShowStandardBox(text); });
 }
 
 void Win32WindowPort::ShowMessageBox(const std::string& text, const std::string& caption,
                                      MessageIcon icon) {
-    RunOnWindowThread(
-        [&](CDownLoad_VarroDlg& logic) { logic.ShowCaptionedBox(text, caption, icon); });
+    m_calls.Send([&](CDownLoad_VarroDlg& logic) { logic.ShowCaptionedBox(text, caption, icon); });
 }
 
 // A window that has gone cannot ask: the image is then taken as it is, as with no window.
 bool Win32WindowPort::ConfirmImageDate(const std::string& dateText) {
     bool goOn = true;
-    RunOnWindowThread([&](CDownLoad_VarroDlg& logic) { goOn = logic.AskDate(dateText); });
+    m_calls.Send([&](CDownLoad_VarroDlg& logic) { goOn = logic.AskDate(dateText); });
     return goOn;
 }
 

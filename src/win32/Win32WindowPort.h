@@ -1,35 +1,37 @@
 #pragma once
 // The window port of the Win32 main window, for the whole process (the jobs that name it live
-// as long). Labels, boxes and the date question go to the window's logic on the window's thread
-// (sent, so the caller goes on once they are done; from that thread itself they run at once);
-// worker messages are posted; the burn-file button is pressed with a button-down and a
-// button-up that nobody waits for.
+// as long). Labels, boxes, the date question and worker messages go through the window logic's
+// call queue, whose calls the window's thread runs as it wakes (a waiting call from another
+// thread returns once done; from that thread itself it runs at once); the burn-file button is
+// pressed with a button-down and a button-up that nobody waits for.
 
 #include <windows.h>
 
 #include <atomic>
-#include <functional>
 #include <string>
 
 #include "common/WindowPort.h"
+#include "ui/CallQueue.h"
 
 class CDownLoad_VarroDlg;
 
 namespace win32ui {
 
-// Runs a call of the port on the window's thread: wParam points to a PortCall.
+// Wakes the window's thread for the next call of the port.
 inline constexpr UINT kPortCallMessage = WM_APP + 0x10;
-using PortCall = std::function<void(CDownLoad_VarroDlg&)>;
 
 class Win32WindowPort : public WindowPort {
   public:
     // The one port of the process. Created on first use, never destroyed.
     static Win32WindowPort& Instance();
 
-    // The main window, from its creation (WM_INITDIALOG) until it is destroyed.
-    void Attach(HWND window);
+    // The main window, from its creation (WM_INITDIALOG) until it is destroyed; on the
+    // window's thread.
+    void Attach(HWND window, CDownLoad_VarroDlg& logic);
     void Detach();
     HWND Window() const { return m_window.load(); }
+    // On kPortCallMessage.
+    void RunNextCall() { m_calls.RunNext(); }
 
     bool IsAlive() override;
     void SetControlText(int controlId, const std::string& text) override;
@@ -42,10 +44,9 @@ class Win32WindowPort : public WindowPort {
 
   private:
     Win32WindowPort() = default;
-    // False when there is no window, or it went before the call could run.
-    bool RunOnWindowThread(const PortCall& call);
 
     std::atomic<HWND> m_window{nullptr};
+    ui::CallQueue m_calls;
 };
 
 }  // namespace win32ui
