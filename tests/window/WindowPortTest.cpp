@@ -12,6 +12,7 @@
 #include <atomic>
 #include <thread>
 
+#include "AutoAnswers.h"
 #include "WindowTestSupport.h"
 #include "common/ControlIds.h"
 #include "common/MainWindow.h"
@@ -163,7 +164,7 @@ TEST_F(WindowPortTest, AWaitingCallEndsUndoneWhenTheWindowGoes) {
 }
 
 TEST_F(WindowPortTest, AutomaticAnswersTraceEachBoxAndShowNone) {
-    window->SetAutoAnswers(AutoAnswers{true, false});
+    window->SetModalStandIn(demo::AutoAnswers(false));
     ModalAnswerer answerer([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
     std::vector<QString> steps;
     QObject::connect(window, &QtMainWindow::stepChanged,

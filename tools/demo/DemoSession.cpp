@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "AutoAnswers.h"
 #include "DemoCard.h"
 #include "StepGrabs.h"
 #include "control/RunHeader.h"
@@ -80,10 +81,7 @@ void TraceRunSetup(const RunMode& mode) {
 
 void PrepareWindow(QtMainWindow& window, const DemoOptions& options, const RunMode& mode,
                    DemoCard& card) {
-    AutoAnswers answers;
-    answers.enabled = mode.autoAnswers;
-    answers.dateAnswer = options.dateAnswer;
-    window.SetAutoAnswers(answers);
+    if (mode.autoAnswers) window.SetModalStandIn(AutoAnswers(options.dateAnswer));
 
     // The dump comes first: the completion box is the last moment before the process ends.
     QObject::connect(&window, &QtMainWindow::stepChanged, &window, [&card] { card.OnStep(); });
