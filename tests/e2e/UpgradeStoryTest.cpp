@@ -247,6 +247,23 @@ TEST(KeysDuringTheDownload, ChangeNothingAndTheUpgradeCompletes) {
     EXPECT_EQ(e2e::CountLines(result.output, "process exit, code 0"), 1) << result.output;
 }
 
+// From the switch command on the card waits in download mode: Enter and Escape pressed while
+// the tool looks for its download port (the card still rebooting) do nothing either.
+TEST(KeysDuringThePortSearch, ChangeNothingAndTheUpgradeCompletes) {
+    const ChildResult result =
+        e2e::RunDemoWith({"--keys-at-step", "正在查找下载端口", "--reboot-delay-ms", "2000"});
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_THAT(result.output, rig::HasInOrder({
+                                   "demo: pressing Enter and Escape in the window at the step",
+                                   "Enter (OK) ignored while the card is being written\n",
+                                   "Escape (Cancel) ignored while the card is being written\n",
+                                   "post WM_DL_CONNECTED(0, 0)",
+                                   BoxTrace(kCompleteText),
+                                   "process exit, code 0\n",
+                               }));
+}
+
 // The card pulled out in the middle of the download: the next datagram's write finds the port
 // gone, and the user is told.
 TEST(CardPulledOut, MidDownloadEndsWithTheLinkErrorBox) {
