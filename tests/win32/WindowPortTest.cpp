@@ -77,6 +77,23 @@ TEST_F(WindowPort, BoxesAreOwnedByTheWindowAndModalForTheCallingThread) {
     EXPECT_TRUE(IsWindowEnabled(run.Window()));
 }
 
+// One road to the window: a worker's post and the box it shows next reach the window in the
+// order they were made, so the box stands over the bar as the post left it.
+TEST_F(WindowPort, APostAndTheBoxAfterItComeInTheirOrder) {
+    win32_tests::MainWindowRun run;
+    ASSERT_NE(run.Window(), nullptr);
+    std::future<void> worker = std::async(std::launch::async, [] {
+        Port().PostWorkerMessage(WM_DL_PROGRESS, 60, 0);
+        Port().ShowStandardMessageBox("下载程序错误，请重新下载");
+    });
+    const HWND box = win32_tests::WaitForWindow(GetCurrentProcessId(), platform::ApplicationName());
+    ASSERT_NE(box, nullptr);
+    // The window's thread is in the box's loop now: the bar was set before the box came.
+    EXPECT_EQ(run.Logic().BarSlot(0).GetPos(), 60);
+    ASSERT_TRUE(m_screen->Press(box, {"Return"}));
+    worker.wait();
+}
+
 // The window's thread waits for the worker before it shows the box: the worker sees the window
 // stop answering, and no box yet, before it ends.
 TEST_F(WindowPort, AFailuresBoxComesOnlyAfterTheSlotsWorkerHasEnded) {
