@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "AutoAnswers.h"
 #include "TimedPorts.h"
 #include "control/Supervisor.h"
 #include "imagetool/ImageBuilder.h"
@@ -120,9 +121,7 @@ Figures Measure(Clock::time_point start, Clock::time_point end, Clock::time_poin
     Clock::time_point start;
     QtFrontEnd frontEnd;
     frontEnd.SetPrepare([&](QtMainWindow& window) {
-        AutoAnswers answers;
-        answers.enabled = true;
-        window.SetAutoAnswers(answers);
+        window.SetModalStandIn(demo::AutoAnswers(true));
         QObject::connect(&window, &QtMainWindow::stepChanged, &window, [&](const QString& step) {
             if (step != ToDisplayText(kCompletedText)) return;
             const Clock::time_point end = Clock::now();

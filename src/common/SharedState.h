@@ -24,9 +24,11 @@ extern std::atomic<DownloadJob*> g_pJob;
 // Stores `job` in g_pJob; the job it replaces stays allocated (and reachable) for the run.
 void PublishJob(DownloadJob* job);
 
-// True while the card is being written: from the transfer's preparation (its first progress
-// text) through the data datagrams to the card's answer to the final datagram. The front ends
-// keep a stray key (or one Ctrl-C) from ending the process then.
+// True while the card is out of its normal mode: from the moment the download-mode command has
+// been written to it, through its reboot, the port search, the handshake and the data datagrams,
+// to its answer to the final datagram or the transfer's end. The card then waits for (or holds
+// half of) an image, so the front ends keep a stray key (or one Ctrl-C) from ending the process.
+// Cleared again when the card shows up on its AT port, that is in its normal mode.
 extern std::atomic<bool> g_bDownloading;
 
 // The card's hardware version text, NUL-terminated. Written and read on the detection thread;

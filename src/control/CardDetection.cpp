@@ -7,6 +7,7 @@
 
 #include "common/CardInterface.h"
 #include "common/ControlIds.h"
+#include "common/FailureLabels.h"
 #include "common/MainWindow.h"
 #include "common/SharedState.h"
 #include "control/PortDiscovery.h"
@@ -42,7 +43,8 @@ bool HasReplyMark(const char* line) {
 }
 
 // Shows the message and ends the process: the card's version cannot be used.
-[[noreturn]] void EndOnVersionError(const std::string& text) {
+[[noreturn]] void EndOnVersionError(const std::string& label, const std::string& text) {
+    SetMainWindowText(IDC_MAIN_LABEL, label);
     StandardMessageBox(text);
     platform::ExitProcess(kVersionExitCode);
 }
@@ -81,7 +83,8 @@ PassStep ReadVersionReply(platform::SerialPort& port, char* line1, char* line2) 
     TraceReplyLine(1, line1, end1);
     if (end1 == kAtLinePortLost) return PassStep::NextPass;
     // A silent card or a line too long for the buffer gives no version to read.
-    if (end1 < 0 || !HasReplyMark(line1)) EndOnVersionError(kTextReadError);
+    if (end1 < 0 || !HasReplyMark(line1))
+        EndOnVersionError(kLabelVersionUnreadable, kTextReadError);
 
     // The second line is not examined; only a port that has gone stops the pass.
     const int end2 = ReadAtLine(port, line2, AT_LINE_SIZE);
@@ -95,7 +98,7 @@ void ChooseConfiguration(const char* line1) {
     CFlashConfig config;
     const int loaded = config.LoadForVersion(line1, g_szVersion);
     const std::string version(g_szVersion, strnlen(g_szVersion, kVersionBufferSize));
-    if (loaded == 0) EndOnVersionError(kTextVersionMismatch + version);
+    if (loaded == 0) EndOnVersionError(kLabelVersionUnsupported, kTextVersionMismatch + version);
 
     std::string imagePath;
     if (version == card::kVersionSamsung) GetDataFilePath(imagePath, kPathDatafileS);
@@ -121,6 +124,8 @@ void SwitchToDownloadMode(platform::SerialPortHandle& port) {
         platform::Sleep(kInvalidHandlePauseMs);
         return;
     }
+    // From here the card leaves its normal mode and waits for an image.
+    g_bDownloading.store(true);
     // A close cannot fail on this port interface: there is nothing to try again.
     DropPort(port);
     SetUpgradeState(kUpgradeSwitched);
@@ -142,6 +147,8 @@ void RunDetectionPass() {
         return;
     }
 
+    // The card is on its AT port: whatever an earlier pass sent it, it is in its normal mode.
+    g_bDownloading.store(false);
     char line1[AT_LINE_SIZE];
     char line2[AT_LINE_SIZE];
     if (ReadVersionReply(*port, line1, line2) == PassStep::NextPass) {

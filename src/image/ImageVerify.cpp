@@ -10,6 +10,8 @@
 #include <memory>
 #include <system_error>
 
+#include "common/ControlIds.h"
+#include "common/FailureLabels.h"
 #include "common/ImageFormat.h"
 #include "common/MainWindow.h"
 #include "link/Datagram.h"
@@ -271,10 +273,17 @@ ImageVerdict CheckImageFile(const std::string& path) {
 }
 
 int VerifyImageFile(const std::string& path) {
+    ImageRejection why = ImageRejection::Faulty;
+    return VerifyImageFile(path, why);
+}
+
+int VerifyImageFile(const std::string& path, ImageRejection& why) {
+    why = ImageRejection::Faulty;
     if (path.empty()) return 0;
     const ImageVerdict verdict = CheckImageFile(path);
     switch (verdict.fault) {
         case ImageFault::OpenFailed:
+            SetMainWindowText(IDC_MAIN_LABEL, kLabelImageUnreadable);
             StandardMessageBox(verdict.message);
             platform::ExitProcess(1);
         case ImageFault::NoMemory:
@@ -282,6 +291,7 @@ int VerifyImageFile(const std::string& path) {
             return 0;
         case ImageFault::CrcMismatch:
             platform::Trace(verdict.trace);
+            SetMainWindowText(IDC_MAIN_LABEL, kLabelImageRejected);
             StandardMessageBox(verdict.message);
             platform::ExitProcess(0);
         case ImageFault::ReadFailed:
@@ -294,6 +304,7 @@ int VerifyImageFile(const std::string& path) {
     if (verdict.fault == ImageFault::Rrload) return Reject(verdict);
     if (verdict.oldDate && !AskImageDate(verdict.dateText)) {
         platform::Trace(kDateCancelledTrace);
+        why = ImageRejection::DateDeclined;
         StandardMessageBox(kFileErrorMessage);
         return 0;
     }

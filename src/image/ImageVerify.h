@@ -9,6 +9,14 @@
 // process when the file cannot be opened (exit code 1) or its CRC does not match (exit code 0).
 int VerifyImageFile(const std::string& path);
 
+// Why VerifyImageFile rejected an image (when it returned 0).
+enum class ImageRejection {
+    Faulty,        // the file is not a usable image
+    DateDeclined,  // the file is sound, but the user declined its old build date
+};
+// VerifyImageFile, telling in `why` the reason of a rejection.
+int VerifyImageFile(const std::string& path, ImageRejection& why);
+
 // The checks of VerifyImageFile without its effects, so that the image tool and the validator
 // cannot disagree. Faults are listed in the order the checks run.
 enum class ImageFault {

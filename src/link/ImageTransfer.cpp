@@ -8,6 +8,8 @@
 #include <new>
 
 #include "common/CardInterface.h"
+#include "common/ControlIds.h"
+#include "common/FailureLabels.h"
 #include "common/ImageFormat.h"
 #include "common/MainWindow.h"
 #include "common/SharedState.h"
@@ -71,6 +73,7 @@ class ImageFile {
 // Ends the process like a failed datagram allocation: the image cannot be read, or the
 // transfer's buffers cannot be had.
 [[noreturn]] void EndWithMallocError() {
+    SetMainWindowText(IDC_MAIN_LABEL, kLabelImageUnreadable);
     StandardMessageBox(kMallocErrorText);
     platform::ExitProcess(1);
 }
@@ -161,6 +164,7 @@ bool Transfer::Handshake() {
     for (;;) {
         if (m_port->Write(&handshake, 1) == WriteResult::InvalidHandle) {
             SetStatusText("WriteFile error first time");
+            SetMainWindowText(IDC_MAIN_LABEL, kLabelOpenFailed);
             RetireOutstandingRead();
             SetUpgradeState(kUpgradeFailed);
             return false;
@@ -192,6 +196,7 @@ void Transfer::Prepare(const std::string& imagePath) {
     m_file = std::make_unique<ImageFile>(imagePath);
     if (!m_file->IsOpen()) {
         platform::Trace("cannot open " + imagePath + ": " + std::strerror(errno));
+        SetMainWindowText(IDC_MAIN_LABEL, kLabelImageUnreadable);
         CaptionedMessageBox(kImageOpenErrorText, kErrorCaption, MessageIcon::Stop);
         platform::ExitProcess(1);
     }
@@ -319,6 +324,8 @@ SendOutcome Transfer::SendDatagram(const uint8_t* frame, int32_t frameLength, Fr
         SetStatusTrace("dl:check error2", 7, t);
         if (t == kSendAttempts - 1) {
             SetStatusTrace("dl:check error3", bytesRead, t);
+            g_bDownloading.store(false);  // its last answer: the card is written no more
+            SetMainWindowText(IDC_MAIN_LABEL, kLabelLinkFailed);
             CaptionedMessageBox(kUnrecognisedReplyText, kDownloadErrorCaption, MessageIcon::Stop);
             PostWorkerMessage(m_window, WM_DL_LINK_ERROR, m_slot, 0);
             return SendOutcome::Ended;
@@ -347,6 +354,8 @@ int Transfer::Finish() {
     const uint8_t code = m_reply[card::kReplyCodeIndex];
     if (code == card::DL_REPLY_DONE) Complete();
 
+    // The bar is full, but the card did not confirm: the label says so before the boxes.
+    SetMainWindowText(IDC_MAIN_LABEL, kLabelCardRefused);
     if (code == card::DL_REPLY_ERROR2 || code == card::DL_REPLY_ERROR3) {
         StandardMessageBox(kFinalErrorText);
     } else {

@@ -229,7 +229,15 @@ bool QtDialogWindow::AskQuestion(const std::string& text) {
                     ToDisplayText(text), QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    m_question = &box;
+    const int answer = box.exec();
+    m_question = nullptr;
+    return answer == QMessageBox::Yes;
+}
+
+void QtDialogWindow::CloseQuestion() {
+    // Hidden at once; its loop ends once the calls made inside it have returned.
+    if (m_question) m_question->done(QMessageBox::No);
 }
 
 std::optional<std::string> QtDialogWindow::ChooseFileToOpen() {

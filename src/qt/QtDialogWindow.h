@@ -4,6 +4,7 @@
 // logic's DialogView, and the user's commands go to the logic.
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <optional>
@@ -61,6 +62,7 @@ class QtDialogWindow : public QDialog, public ui::DialogView {
     void ShowCaptionedBox(const std::string& text, const std::string& caption,
                           MessageIcon icon) override;
     bool AskQuestion(const std::string& text) override;
+    void CloseQuestion() override;
     std::optional<std::string> ChooseFileToOpen() override;
     int RunVersionDialog(CVersionDlg& dialog) override;
     int RunAboutDialog(CAboutDlg& dialog) override;
@@ -85,5 +87,6 @@ class QtDialogWindow : public QDialog, public ui::DialogView {
     std::map<int, QWidget*> m_controlById;
     std::optional<QSize> m_outerSize;
     QMenu* m_systemMenu = nullptr;
+    QPointer<QDialog> m_question;  // the question that AskQuestion shows now
     FileChooser m_chooseFile = ChooseFileWithDialog;
 };

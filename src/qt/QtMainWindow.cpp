@@ -9,7 +9,6 @@
 #include "qt/AppIcon.h"
 #include "qt/DialogControls.h"
 #include "qt/QtWindowPort.h"
-#include "qt/WindowEvents.h"
 #include "ui/DownLoad_VarroDlg.h"
 #include "ui/VersionDlg.h"
 
@@ -72,41 +71,42 @@ void QtMainWindow::SetItemText(int id, const std::string& text) {
     if (id == IDC_MAIN_LABEL) ShowStep(ToDisplayText(text));
 }
 
-bool QtMainWindow::AnswerBoxAutomatically(const std::string& text, const std::string& caption) {
-    ShowStep(ToDisplayText(text));
-    if (!m_autoAnswers.enabled) return false;
-    platform::Trace("automatic answer OK to box [" + caption + "]: " + text);
-    return true;
+std::optional<bool> QtMainWindow::StandInAnswer(const ModalRequest& request) {
+    ShowStep(ToDisplayText(request.text));
+    if (!m_standIn) return std::nullopt;
+    return m_standIn(request);
 }
 
 void QtMainWindow::ShowStandardBox(const std::string& text) {
-    if (AnswerBoxAutomatically(text, platform::ApplicationName())) return;
+    if (StandInAnswer({ModalRequest::Kind::Box, text, platform::ApplicationName()})) return;
     QtDialogWindow::ShowStandardBox(text);
 }
 
 void QtMainWindow::ShowCaptionedBox(const std::string& text, const std::string& caption,
                                     MessageIcon icon) {
-    if (AnswerBoxAutomatically(text, caption)) return;
+    if (StandInAnswer({ModalRequest::Kind::Box, text, caption})) return;
     QtDialogWindow::ShowCaptionedBox(text, caption, icon);
 }
 
 bool QtMainWindow::AskQuestion(const std::string& text) {
-    ShowStep(ToDisplayText(text));
-    if (!m_autoAnswers.enabled) return QtDialogWindow::AskQuestion(text);
-    platform::Trace("automatic answer Yes to the question: " + text);
-    return true;
+    if (const auto answer = StandInAnswer({ModalRequest::Kind::Question, text, ""})) {
+        return *answer;
+    }
+    return QtDialogWindow::AskQuestion(text);
 }
 
 int QtMainWindow::RunVersionDialog(CVersionDlg& dialog) {
-    ShowStep(ToDisplayText(dialog.m_strDate));
-    if (!m_autoAnswers.enabled) return QtDialogWindow::RunVersionDialog(dialog);
-    const bool goOn = m_autoAnswers.dateAnswer;
-    platform::Trace(std::string("automatic answer ") + (goOn ? "OK" : "Cancel") +
-                    " to the date question: " + dialog.m_strDate);
-    return goOn ? kIdOk : kIdCancel;
+    const auto answer = StandInAnswer({ModalRequest::Kind::DateQuestion, dialog.m_strDate, ""});
+    if (!answer) return QtDialogWindow::RunVersionDialog(dialog);
+    return *answer ? kIdOk : kIdCancel;
 }
 
 void QtMainWindow::keyPressEvent(QKeyEvent* event) {
+    // Help: the about box, which is otherwise only in the right-click menu on Linux.
+    if (event->key() == Qt::Key_F1) {
+        m_logic.OnSysCommand(ID_SYSCMD_ABOUT, 0);
+        return;
+    }
     // Enter is the dialog's OK command even without an OK button: it ends the window.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         accept();
@@ -129,18 +129,8 @@ void QtMainWindow::paintEvent(QPaintEvent* event) {
 }
 
 bool QtMainWindow::event(QEvent* event) {
-    if (event->type() == WorkerMessageEvent::EventType()) {
-        const auto* message = static_cast<WorkerMessageEvent*>(event);
-        m_logic.WindowProc(message->message, message->wParam, message->lParam);
-        return true;
-    }
-    if (event->type() == BurnPressEvent::EventType()) {
-        // A press reaches the command even while the button is disabled.
-        m_logic.OnCommand(IDC_BURN_FILE);
-        return true;
-    }
-    if (event->type() == PortCallEvent::EventType()) {
-        static_cast<PortCallEvent*>(event)->Run(*this);
+    if (event->type() == QtWindowPort::CallEventType()) {
+        m_port.RunNextCall();
         return true;
     }
     return QtDialogWindow::event(event);

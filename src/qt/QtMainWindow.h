@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "qt/QtDialogWindow.h"
@@ -13,13 +14,16 @@
 class CDownLoad_VarroDlg;
 class QtWindowPort;
 
-// For runs without a person at the screen (the demo, whole-program tests): each box goes to
-// the trace output and is answered OK without being shown; the date question gets `dateAnswer`,
-// a question Yes (the close that asked it was meant).
-struct AutoAnswers {
-    bool enabled = false;
-    bool dateAnswer = true;  // true: OK
+// A box, question or date question that the window is about to show. A run without a person
+// at the screen (the demo) may answer it instead: its stand-in gives the answer (true: OK or
+// Yes), or nothing to have it shown.
+struct ModalRequest {
+    enum class Kind { Box, Question, DateQuestion };
+    Kind kind = Kind::Box;
+    std::string text;
+    std::string caption;  // boxes
 };
+using ModalStandIn = std::function<std::optional<bool>(const ModalRequest&)>;
 
 class QtMainWindow : public QtDialogWindow {
     Q_OBJECT
@@ -35,7 +39,7 @@ class QtMainWindow : public QtDialogWindow {
     void Open();
 
     CDownLoad_VarroDlg& MainDialog() const { return m_logic; }
-    void SetAutoAnswers(const AutoAnswers& answers) { m_autoAnswers = answers; }
+    void SetModalStandIn(ModalStandIn standIn) { m_standIn = std::move(standIn); }
 
     WindowPort* Handle() override;
     void SetItemText(int id, const std::string& text) override;
@@ -53,19 +57,19 @@ class QtMainWindow : public QtDialogWindow {
     void stepChanged(const QString& step);
 
   protected:
-    bool event(QEvent* event) override;  // worker messages, presses, port calls
+    bool event(QEvent* event) override;  // the window port's calls
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
     void SetAccessibleNames();
     void ShowStep(const QString& step);
-    // True when the box is answered automatically (and traced) instead of being shown.
-    bool AnswerBoxAutomatically(const std::string& text, const std::string& caption);
+    // The stand-in's answer, when it gives one; the demo's grabs see the step first.
+    std::optional<bool> StandInAnswer(const ModalRequest& request);
 
     CDownLoad_VarroDlg& m_logic;
     QIcon m_hAppIcon;
-    AutoAnswers m_autoAnswers;
+    ModalStandIn m_standIn;
     bool m_bOpen = false;
     QtWindowPort& m_port;
 };

@@ -1,15 +1,15 @@
 #pragma once
 // The window port of the Qt main window. It lives for the whole process, as the jobs that
 // name it do; the main window attaches itself when it is created and detaches when it goes.
-// Every operation is safe from any thread: from another thread it runs on the GUI thread and
-// returns once done, from the GUI thread it runs directly.
+// Every operation is safe from any thread: it goes through the window logic's call queue, whose
+// calls the GUI thread runs as it wakes (from another thread a waiting call returns once done,
+// from the GUI thread it runs directly).
 
-#include <condition_variable>
+#include <QEvent>
 #include <cstdint>
-#include <functional>
-#include <mutex>
 
 #include "common/WindowPort.h"
+#include "ui/CallQueue.h"
 
 class QtMainWindow;
 
@@ -18,8 +18,12 @@ class QtWindowPort : public WindowPort {
     // The one port of the process. Created on first use, never destroyed.
     static QtWindowPort& Instance();
 
+    // On the GUI thread.
     void Attach(QtMainWindow* window);
     void Detach(QtMainWindow* window);
+    // The event that wakes the window for the next call; the window hands it to RunNextCall.
+    static QEvent::Type CallEventType();
+    void RunNextCall();
 
     bool IsAlive() override;
     void SetControlText(int controlId, const std::string& text) override;
@@ -37,14 +41,6 @@ class QtWindowPort : public WindowPort {
   private:
     QtWindowPort() = default;
 
-    // Runs `call` on the GUI thread and waits for it; false when there is no window, or when
-    // the window went away before the call could run.
-    bool RunOnGuiThread(const std::function<void(QtMainWindow&)>& call);
-    // Posts an event to the window without waiting; dropped when there is no window.
-    void Post(class QEvent* event);
-
-    std::mutex m_mutex;
-    std::condition_variable m_waitingChanged;
-    QtMainWindow* m_window = nullptr;
-    int m_callsWaiting = 0;
+    ui::CallQueue m_calls;
+    QtMainWindow* m_window = nullptr;  // the GUI thread's only
 };

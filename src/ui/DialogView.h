@@ -89,6 +89,10 @@ class DialogView {
     // A question: the application name as caption, the question icon, Yes and No (No the
     // default). True for Yes.
     virtual bool AskQuestion(const std::string& text) = 0;
+    // Takes away the question that AskQuestion shows now, unanswered: it goes from the screen,
+    // and AskQuestion returns (once the calls made meanwhile have returned) as for No. Nothing
+    // happens when no question is up, or where a question cannot be taken away.
+    virtual void CloseQuestion() {}
     // The open-file dialog: the chosen file's full path, or nothing when it was cancelled.
     virtual std::optional<std::string> ChooseFileToOpen() = 0;
     // Runs the date question (template 129) or the about box (template 100) over this window;

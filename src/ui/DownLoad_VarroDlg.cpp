@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/ControlIds.h"
+#include "common/FailureLabels.h"
 #include "common/MainWindow.h"
 #include "common/SharedState.h"
 #include "common/WorkerMessages.h"
@@ -30,15 +31,6 @@ constexpr ui::Rect kMainLabelRect{80, 150, 300, kBarRect.y - 150};
 constexpr ui::Rect kBurnButtonRect{300, 60, 80, 25};
 constexpr ui::Rect kPathLabelRect{50, 100, 400, 25};
 constexpr ui::Rect kToolVersionRect{300, 240, 400, 25};
-
-// What the main label says once a failure has been shown and the window stays open: that the
-// upgrade failed, and what to do next.
-constexpr char kTextImageRejected[] =
-    "升级失败，升级文件有误\r\n请换用完好的升级文件后重新运行本工具";
-constexpr char kTextOpenFailed[] = "升级失败，无法打开下载端口\r\n请重新插拔数据卡后重新运行本工具";
-constexpr char kTextLinkFailed[] = "升级失败，数据卡无应答\r\n请重新插拔数据卡后重新运行本工具";
-constexpr char kTextCardRefused[] =
-    "升级失败，数据卡报告下载错误\r\n请重新插拔数据卡后重新运行本工具";
 
 constexpr char kTextCloseWhileDownloading[] =
     "数据卡正在升级，现在关闭本工具可能导致数据卡无法再使用。\r\n确定要关闭吗？";
@@ -175,12 +167,23 @@ void CDownLoad_VarroDlg::SetItemText(int controlId, const std::string& text) {
 }
 
 void CDownLoad_VarroDlg::ShowStandardBox(const std::string& text) {
+    TakeAwayMootCloseQuestion();
     View()->ShowStandardBox(text);
 }
 
 void CDownLoad_VarroDlg::ShowCaptionedBox(const std::string& text, const std::string& caption,
                                           MessageIcon icon) {
+    TakeAwayMootCloseQuestion();
     View()->ShowCaptionedBox(text, caption, icon);
+}
+
+// Whether to close is no longer the user's question once the download has ended: its box
+// shows alone, and neither answer can be given to a question that no longer holds.
+void CDownLoad_VarroDlg::TakeAwayMootCloseQuestion() {
+    if (!m_bCloseAsked || m_bCloseMoot || g_bDownloading.load()) return;
+    m_bCloseMoot = true;
+    platform::Trace("close question taken away: the download has ended");
+    View()->CloseQuestion();
 }
 
 bool CDownLoad_VarroDlg::AskDate(const std::string& dateText) {
@@ -215,7 +218,12 @@ void CDownLoad_VarroDlg::OnCancel() {
 
 void CDownLoad_VarroDlg::OnClose() {
     if (g_bDownloading.load()) {
+        if (m_bCloseAsked) return;  // the question is up already
+        m_bCloseAsked = true;
+        m_bCloseMoot = false;
         const bool close = View()->AskQuestion(kTextCloseWhileDownloading);
+        m_bCloseAsked = false;
+        if (m_bCloseMoot) return;  // the download's end answered it
         platform::Trace(std::string("close while the card is being written: ") +
                         (close ? "yes, closing" : "no, the upgrade goes on"));
         if (!close) return;
@@ -241,7 +249,7 @@ void CDownLoad_VarroDlg::OnBurnFile() {
     UpdateData(false);
     SetOwnItemText(IDC_PATH_LABEL, m_strPath);
     if (m_strPath.empty()) {
-        SetOwnItemText(IDC_MAIN_LABEL, kTextImageRejected);
+        SetOwnItemText(IDC_MAIN_LABEL, kLabelNoImage);
         CaptionedMessageBox("没有指定下载文件", "error", MessageIcon::Warning);
         return;
     }
@@ -273,9 +281,12 @@ bool CDownLoad_VarroDlg::ChooseImage() {
 bool CDownLoad_VarroDlg::VerifyJobImage(const std::string& imagePath) {
     SetStatusText("正在验证文件。。。");
     const std::string path = imagePath;  // the check gets a copy
-    if (VerifyImageFile(path) == 0) {
+    ImageRejection why = ImageRejection::Faulty;
+    if (VerifyImageFile(path, why) == 0) {
         SetStatusText("文件验证失败");
-        SetOwnItemText(IDC_MAIN_LABEL, kTextImageRejected);  // the check has shown its box
+        // The check has shown its box; a declined date leaves a sound file, only an old one.
+        SetOwnItemText(IDC_MAIN_LABEL, why == ImageRejection::DateDeclined ? kLabelDateDeclined
+                                                                           : kLabelImageRejected);
         return false;
     }
     SetStatusText("文件验证通过。");
@@ -320,7 +331,7 @@ void CDownLoad_VarroDlg::OnProgress(intptr_t percent, intptr_t slot) {
 void CDownLoad_VarroDlg::OnOpenFailed(intptr_t slot) {
     WaitForSlotWorker(slot);
     SetStatusText("打开串口失败。");
-    SetOwnItemText(IDC_MAIN_LABEL, kTextOpenFailed);
+    SetOwnItemText(IDC_MAIN_LABEL, kLabelOpenFailed);
     CaptionedMessageBox("failed: open com - ", platform::ApplicationName(), MessageIcon::None);
     View()->EnableItem(IDC_BURN_FILE, true);
 }
@@ -328,7 +339,7 @@ void CDownLoad_VarroDlg::OnOpenFailed(intptr_t slot) {
 void CDownLoad_VarroDlg::OnLinkError(intptr_t slot) {
     WaitForSlotWorker(slot);
     SetStatusText("串口读自行超时或有误。");
-    SetOwnItemText(IDC_MAIN_LABEL, kTextLinkFailed);
+    SetOwnItemText(IDC_MAIN_LABEL, kLabelLinkFailed);
     CaptionedMessageBox("串口读自行超时或有误", "ERROR", MessageIcon::Stop);
 }
 
@@ -337,7 +348,7 @@ void CDownLoad_VarroDlg::OnDeviceError(intptr_t replyCode, intptr_t slot) {
     std::snprintf(status, sizeof status, "error：%x", static_cast<unsigned>(replyCode));
     SetStatusText(status);
     WaitForSlotWorker(slot);
-    SetOwnItemText(IDC_MAIN_LABEL, kTextCardRefused);
+    SetOwnItemText(IDC_MAIN_LABEL, kLabelCardRefused);
     CaptionedMessageBox("下载有错误，请重新运行下载程序。", "ERROR", MessageIcon::Stop);
 }
 

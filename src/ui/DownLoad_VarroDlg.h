@@ -50,7 +50,9 @@ class CDownLoad_VarroDlg : public ui::Dialog {
     // itself.
     void WindowProc(uint32_t message, intptr_t wParam, intptr_t lParam);
 
-    // What the window port runs for other threads, on the window's thread.
+    // What the window port runs for other threads, on the window's thread. A box that comes
+    // while the close question is up, once the card is no longer being written, tells how the
+    // download ended: it takes the question's place, and the program ends as the box says.
     void SetItemText(int controlId, const std::string& text);
     void ShowStandardBox(const std::string& text);
     void ShowCaptionedBox(const std::string& text, const std::string& caption, MessageIcon icon);
@@ -70,6 +72,7 @@ class CDownLoad_VarroDlg : public ui::Dialog {
     void ClearSlotTables();
     void LayOutForUpgrade();
     void SetOwnItemText(int controlId, const std::string& text);
+    void TakeAwayMootCloseQuestion();
 
     bool ChooseImage();
     bool VerifyJobImage(const std::string& imagePath);
@@ -90,4 +93,7 @@ class CDownLoad_VarroDlg : public ui::Dialog {
     std::function<void()> m_startSupervisor;
     OpenHintRelay m_openHints;
     bool m_bBarsBound = false;
+    // The close question is up; it has been taken away by the download's end.
+    bool m_bCloseAsked = false;
+    bool m_bCloseMoot = false;
 };

@@ -5,15 +5,10 @@
 // calls from other threads one at a time and in order, until the window ends. A call from the
 // window's own thread that waits runs at once; posts always wait their turn.
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 #include "common/WindowPort.h"
+#include "ui/CallQueue.h"
 #include "ui/DialogView.h"
 
 namespace ui {
@@ -29,7 +24,7 @@ class MessageLoop : public WindowPort, public FrontEnd {
     // Blocks until the dialog ends; its result. Calls still waiting then return undone.
     int RunModal(CDownLoad_VarroDlg& dialog) override;
 
-    using Call = std::function<void(CDownLoad_VarroDlg&)>;
+    using Call = CallQueue::Call;
     // Runs `call` on the window's thread and returns once it has run; false when no window
     // runs, or when it ended before the call's turn came.
     bool Send(const Call& call);
@@ -50,19 +45,8 @@ class MessageLoop : public WindowPort, public FrontEnd {
     void PressBurnFileButton() override;
 
   private:
-    struct Pending;
-    std::shared_ptr<Pending> Enqueue(Call call);
-    void RunQueue(CDownLoad_VarroDlg& dialog);
-    void DropQueue();
-
     DialogView& m_view;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_waitingChanged;
-    int m_callsWaiting = 0;
-    std::deque<std::shared_ptr<Pending>> m_queue;
-    CDownLoad_VarroDlg* m_dialog = nullptr;
-    std::thread::id m_windowThread;
+    CallQueue m_calls;
 };
 
 }  // namespace ui

@@ -258,11 +258,36 @@ void Win32DialogWindow::ShowCaptionedBox(const std::string& text, const std::str
     ShowMessageBox(m_window, text, caption, icon);
 }
 
+namespace {
+
+// The question box that AskQuestion shows on this thread, as it is first activated.
+thread_local HWND t_questionBox = nullptr;
+thread_local HHOOK t_questionHook = nullptr;
+
+LRESULT CALLBACK NoteQuestionBox(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && t_questionBox == nullptr) {
+        t_questionBox = reinterpret_cast<HWND>(wParam);
+    }
+    return CallNextHookEx(t_questionHook, code, wParam, lParam);
+}
+
+}  // namespace
+
 bool Win32DialogWindow::AskQuestion(const std::string& text) {
+    t_questionBox = nullptr;
+    t_questionHook = SetWindowsHookExW(WH_CBT, NoteQuestionBox, nullptr, GetCurrentThreadId());
     const int answer =
         MessageBoxW(m_window, Widen(text).c_str(), Widen(platform::ApplicationName()).c_str(),
                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    if (t_questionHook != nullptr) UnhookWindowsHookEx(t_questionHook);
+    t_questionHook = nullptr;
+    t_questionBox = nullptr;
     return answer == IDYES;
+}
+
+// The box is hidden at once; its loop ends once the calls made inside it have returned.
+void Win32DialogWindow::CloseQuestion() {
+    if (t_questionBox != nullptr && IsWindow(t_questionBox)) ::EndDialog(t_questionBox, IDNO);
 }
 
 std::optional<std::string> Win32DialogWindow::ChooseFileToOpen() {

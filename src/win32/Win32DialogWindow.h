@@ -48,6 +48,7 @@ class Win32DialogWindow : public ui::DialogView {
     void ShowCaptionedBox(const std::string& text, const std::string& caption,
                           MessageIcon icon) override;
     bool AskQuestion(const std::string& text) override;
+    void CloseQuestion() override;
     std::optional<std::string> ChooseFileToOpen() override;
     int RunVersionDialog(CVersionDlg& dialog) override;
     int RunAboutDialog(CAboutDlg& dialog) override;

@@ -29,7 +29,7 @@ WindowPort* Win32MainWindow::Handle() {
 
 void Win32MainWindow::OnCreated() {
     MakePathLabel(GetDlgItem(Window(), IDC_PATH_LABEL));
-    Win32WindowPort::Instance().Attach(Window());
+    Win32WindowPort::Instance().Attach(Window(), m_logic);
     SetMainWindow(&Win32WindowPort::Instance());
 }
 
@@ -45,12 +45,10 @@ bool Win32MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_
         return true;
     }
     switch (message) {
-        case kAskDateMessage: {
-            auto* question = reinterpret_cast<DateQuestion*>(wParam);
-            question->goOn = m_logic.AskDate(question->dateText);
+        case kPortCallMessage:
+            Win32WindowPort::Instance().RunNextCall();
             result = TRUE;
             return true;
-        }
         case WM_PAINT:
             if (!IsIconic(Window())) return false;
             PaintMinimised();

@@ -1,9 +1,7 @@
 #include "win32/Win32WindowPort.h"
 
 #include "common/ControlIds.h"
-#include "platform/Platform.h"
-#include "platform/win32/WideText.h"
-#include "win32/Win32DialogWindow.h"
+#include "ui/DownLoad_VarroDlg.h"
 
 namespace win32ui {
 
@@ -12,48 +10,43 @@ Win32WindowPort& Win32WindowPort::Instance() {
     return *port;
 }
 
-void Win32WindowPort::Attach(HWND window) {
+void Win32WindowPort::Attach(HWND window, CDownLoad_VarroDlg& logic) {
     m_window.store(window);
+    m_calls.Open(logic, [window] { PostMessageW(window, kPortCallMessage, 0, 0); });
 }
 
 void Win32WindowPort::Detach() {
+    m_calls.Close();
     m_window.store(nullptr);
 }
 
 bool Win32WindowPort::IsAlive() {
     const HWND window = m_window.load();
-    return window != nullptr && IsWindow(window);
+    return m_calls.IsOpen() && window != nullptr && IsWindow(window);
 }
 
 void Win32WindowPort::SetControlText(int controlId, const std::string& text) {
-    if (const HWND window = m_window.load()) {
-        SetDlgItemTextW(window, controlId, platform::win32::Widen(text).c_str());
-    }
+    m_calls.Send([&](CDownLoad_VarroDlg& logic) { logic.SetItemText(controlId, text); });
 }
 
 void Win32WindowPort::PostWorkerMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
-    if (const HWND window = m_window.load()) {
-        PostMessageW(window, message, WPARAM(wParam), LPARAM(lParam));
-    }
+    m_calls.Post([=](CDownLoad_VarroDlg& logic) { logic.WindowProc(message, wParam, lParam); });
 }
 
 void Win32WindowPort::ShowStandardMessageBox(const std::string& text) {
-    ShowMessageBox(text, platform::ApplicationName(), MessageIcon::Warning);
+    m_calls.Send([&](CDownLoad_VarroDlg& logic) { logic.ShowStandardBox(text); });
 }
 
 void Win32WindowPort::ShowMessageBox(const std::string& text, const std::string& caption,
                                      MessageIcon icon) {
-    win32ui::ShowMessageBox(m_window.load(), text, caption, icon);
+    m_calls.Send([&](CDownLoad_VarroDlg& logic) { logic.ShowCaptionedBox(text, caption, icon); });
 }
 
 // A window that has gone cannot ask: the image is then taken as it is, as with no window.
 bool Win32WindowPort::ConfirmImageDate(const std::string& dateText) {
-    const HWND window = m_window.load();
-    DateQuestion question{dateText};
-    if (window != nullptr) {
-        SendMessageW(window, kAskDateMessage, reinterpret_cast<WPARAM>(&question), 0);
-    }
-    return question.goOn;
+    bool goOn = true;
+    m_calls.Send([&](CDownLoad_VarroDlg& logic) { goOn = logic.AskDate(dateText); });
+    return goOn;
 }
 
 // At point 0, 0 of the button; the button turns the pair into a click on the window's thread.

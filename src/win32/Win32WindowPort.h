@@ -1,9 +1,9 @@
 #pragma once
 // The window port of the Win32 main window, for the whole process (the jobs that name it live
-// as long): other threads reach the window the way Windows lets them. A control's text goes
-// with SetDlgItemTextW, which returns once the window's thread has applied it; worker messages
-// are posted; message boxes are shown on the calling thread, owned by the main window; the
-// burn-file button is pressed with a button-down and a button-up that nobody waits for.
+// as long). Labels, boxes, the date question and worker messages go through the window logic's
+// call queue, whose calls the window's thread runs as it wakes (a waiting call from another
+// thread returns once done; from that thread itself it runs at once); the burn-file button is
+// pressed with a button-down and a button-up that nobody waits for.
 
 #include <windows.h>
 
@@ -11,27 +11,27 @@
 #include <string>
 
 #include "common/WindowPort.h"
+#include "ui/CallQueue.h"
 
 class CDownLoad_VarroDlg;
 
 namespace win32ui {
 
-// Asks the date question on the window's thread: wParam points to a DateQuestion.
-inline constexpr UINT kAskDateMessage = WM_APP + 0x10;
-struct DateQuestion {
-    std::string dateText;
-    bool goOn = true;
-};
+// Wakes the window's thread for the next call of the port.
+inline constexpr UINT kPortCallMessage = WM_APP + 0x10;
 
 class Win32WindowPort : public WindowPort {
   public:
     // The one port of the process. Created on first use, never destroyed.
     static Win32WindowPort& Instance();
 
-    // The main window, from its creation (WM_INITDIALOG) until it is destroyed.
-    void Attach(HWND window);
+    // The main window, from its creation (WM_INITDIALOG) until it is destroyed; on the
+    // window's thread.
+    void Attach(HWND window, CDownLoad_VarroDlg& logic);
     void Detach();
     HWND Window() const { return m_window.load(); }
+    // On kPortCallMessage.
+    void RunNextCall() { m_calls.RunNext(); }
 
     bool IsAlive() override;
     void SetControlText(int controlId, const std::string& text) override;
@@ -46,6 +46,7 @@ class Win32WindowPort : public WindowPort {
     Win32WindowPort() = default;
 
     std::atomic<HWND> m_window{nullptr};
+    ui::CallQueue m_calls;
 };
 
 }  // namespace win32ui

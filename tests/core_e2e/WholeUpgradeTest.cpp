@@ -5,12 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/CardInterface.h"
 #include "common/ControlIds.h"
+#include "common/SharedState.h"
 #include "control/Supervisor.h"
 #include "support/UpgradeRig.h"
 
@@ -25,6 +29,7 @@ constexpr char kFinalErrorText[] = "下载有错误，请重新运行下载程�
 constexpr char kFailureText[] = "下载程序错误，请重新下载";
 constexpr char kCrcErrorText[] = "烧录文件CRC检测错误!";
 constexpr char kSwitchingText[] = "正在设置下载标记位及重启数据卡...";
+constexpr char kSearchingText[] = "正在查找下载端口（请确保已插入数据卡）...";
 
 class WholeUpgradeTest : public testing::Test {
   protected:
@@ -88,6 +93,67 @@ INSTANTIATE_TEST_SUITE_P(Versions, CompleteUpgrade,
                          [](const testing::TestParamInfo<std::string>& info) {
                              return info.param == card::kVersionHynix ? "Hynix" : "Samsung";
                          });
+
+// Whether the guard against a stray key is up at each step while the card is out of its
+// normal mode, and down again once it has answered; each step is told once, when first seen.
+class GuardSteps {
+  public:
+    explicit GuardSteps(const cardsim::SimulatedCard& card) : m_card(card) {}
+
+    void See(const WindowEvent& event) {
+        if (event.kind == Kind::StandardBox && event.text == kCompleteText) {
+            Tell("completion box");
+            return;
+        }
+        if (event.kind != Kind::ControlText) return;
+        if (event.controlId == IDC_MAIN_LABEL && event.text == kSearchingText) {
+            m_searching = true;
+            Tell("command sent");
+            return;
+        }
+        if (event.controlId != IDC_STATUS_LINE || !m_searching) return;
+        if (m_card.Mode() == cardsim::CardMode::Rebooting) Tell("card rebooting");
+        if (event.text.rfind("找到串口2:tty", 0) == 0) Tell("port search");
+        if (event.text == "ReadFile from varro card") Tell("handshake");
+    }
+
+  private:
+    void Tell(const std::string& step) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_told.insert(step).second) return;
+        std::fprintf(stderr, "guard at %s: %s\n", step.c_str(),
+                     g_bDownloading.load() ? "up" : "down");
+    }
+
+    const cardsim::SimulatedCard& m_card;
+    std::atomic<bool> m_searching{false};
+    std::mutex m_mutex;
+    std::set<std::string> m_told;
+};
+
+[[noreturn]] void RunGuardedUpgrade(const std::string& dataDir) {
+    rig::UpgradeRig rig(dataDir, CardOfVersion(card::kVersionSamsung));
+    GuardSteps steps(rig.card);
+    rig.SetHook([&steps](const WindowEvent& event) { steps.See(event); });
+    StartSupervisor();
+    rig::WaitForProcessEnd();
+}
+
+// From the switch command to the card's last answer, Enter, Escape and one Ctrl-C cannot end
+// the process; and the search for the download port is told only after the switch.
+TEST_F(WholeUpgradeTest, GuardSpansTheCardOutOfItsNormalModeAndTheLabelsKeepTheirOrder) {
+    EXPECT_EXIT(RunGuardedUpgrade(dir.Path()), ExitedWithCode(0),
+                rig::HasInOrder({
+                    rig::LabelTrace(IDC_MAIN_LABEL, kSwitchingText),
+                    rig::LabelTrace(IDC_MAIN_LABEL, kSearchingText),
+                    "guard at command sent: up",
+                    "guard at card rebooting: up",
+                    "guard at port search: up",
+                    "guard at handshake: up",
+                    "guard at completion box: down",
+                    "process exit, code 0",
+                }));
+}
 
 TEST_F(WholeUpgradeTest, ErrorCodeForTheFinalDatagramEndsWithOne) {
     CardConfig config = CardOfVersion(card::kVersionHynix);

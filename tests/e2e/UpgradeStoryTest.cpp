@@ -201,8 +201,8 @@ TEST(RejectedImage, LeavesTheProgramRunningUntilTheWindowIsClosed) {
                                    BoxTrace("file is error. please choose another file!"),
                                    "status: 文件验证失败\n",
                                    LabelTrace(IDC_MAIN_LABEL,
-                                              "升级失败，升级文件有误\r\n"
-                                              "请换用完好的升级文件后重新运行本工具"),
+                                              "升级已取消，升级文件早于2005年6月20日\r\n"
+                                              "请换用新的升级文件，或在提示中选确定"),
                                    "demo: closing the window after 4000 ms, as a user would\n",
                                    "process exit, code 0\n",
                                }));
@@ -245,6 +245,23 @@ TEST(KeysDuringTheDownload, ChangeNothingAndTheUpgradeCompletes) {
                                    "process exit, code 0\n",
                                }));
     EXPECT_EQ(e2e::CountLines(result.output, "process exit, code 0"), 1) << result.output;
+}
+
+// From the switch command on the card waits in download mode: Enter and Escape pressed while
+// the tool looks for its download port (the card still rebooting) do nothing either.
+TEST(KeysDuringThePortSearch, ChangeNothingAndTheUpgradeCompletes) {
+    const ChildResult result =
+        e2e::RunDemoWith({"--keys-at-step", "正在查找下载端口", "--reboot-delay-ms", "2000"});
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_THAT(result.output, rig::HasInOrder({
+                                   "demo: pressing Enter and Escape in the window at the step",
+                                   "Enter (OK) ignored while the card is being written\n",
+                                   "Escape (Cancel) ignored while the card is being written\n",
+                                   "post WM_DL_CONNECTED(0, 0)",
+                                   BoxTrace(kCompleteText),
+                                   "process exit, code 0\n",
+                               }));
 }
 
 // The card pulled out in the middle of the download: the next datagram's write finds the port

@@ -41,6 +41,8 @@ constexpr char kSearching[] = "正在查找下载端口（请确保已插入数�
 constexpr char kUpgrading[] = "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作";
 // The main label after a failure that leaves the window open.
 constexpr char kImageRejected[] = "升级失败，升级文件有误\r\n请换用完好的升级文件后重新运行本工具";
+constexpr char kDateDeclined[] =
+    "升级已取消，升级文件早于2005年6月20日\r\n请换用新的升级文件，或在提示中选确定";
 constexpr char kOpenFailed[] = "升级失败，无法打开下载端口\r\n请重新插拔数据卡后重新运行本工具";
 constexpr char kLinkFailed[] = "升级失败，数据卡无应答\r\n请重新插拔数据卡后重新运行本工具";
 constexpr char kCardRefused[] = "升级失败，数据卡报告下载错误\r\n请重新插拔数据卡后重新运行本工具";
@@ -388,7 +390,7 @@ std::vector<FaultCase> ValidationCases() {
          .closeAfterStep = kFileErrorText,
          .texts = {"date question: 版本时间2004年3月24日\n", "date question cancelled\n",
                    "version information of file is not correct.\n", StandardBox(kFileErrorText),
-                   Status("文件验证失败"), Label(kImageRejected)},
+                   Status("文件验证失败"), Label(kDateDeclined)},
          .absent = {Label(kSwitching)}},
         {.name = "Image_OldDateAccepted",
          .phase = kValidation,

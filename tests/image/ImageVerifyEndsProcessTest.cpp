@@ -19,6 +19,15 @@ testing::Matcher<const std::string&> TraceThenBox(const std::string& trace,
     });
 }
 
+// The main label's first line, and after it the box: the window says what happened behind it.
+testing::Matcher<const std::string&> LabelThenBox(const std::string& label,
+                                                  const std::string& box) {
+    return testing::Truly([=](const std::string& err) {
+        const size_t at = err.find("label 1038: " + label);
+        return at != std::string::npos && err.find("]: " + box, at) != std::string::npos;
+    });
+}
+
 class ImageVerifyEndsProcessTest : public ImageVerifyTest {
   protected:
     void SetUp() override {
@@ -30,7 +39,8 @@ class ImageVerifyEndsProcessTest : public ImageVerifyTest {
 TEST_F(ImageVerifyEndsProcessTest, UnopenableFileEndsWithCodeOne) {
     const std::string missing = dir.File("no such image");
     EXPECT_EXIT(VerifyImageFile(missing), ::testing::ExitedWithCode(1),
-                "message box \\[.*\\]: 打开升级文件失败!");
+                testing::AllOf(testing::ContainsRegex("message box \\[.*\\]: 打开升级文件失败!"),
+                               LabelThenBox("升级失败，无法读取升级文件", "打开升级文件失败!")));
 }
 
 TEST_F(ImageVerifyEndsProcessTest, CrcMismatchEndsWithCodeZero) {
@@ -38,7 +48,8 @@ TEST_F(ImageVerifyEndsProcessTest, CrcMismatchEndsWithCodeZero) {
     bytes[200] ^= 0x01;
     const std::string path = Write(bytes);
     EXPECT_EXIT(VerifyImageFile(path), ::testing::ExitedWithCode(0),
-                TraceThenBox(kCrcTrace, kCrcError));
+                testing::AllOf(TraceThenBox(kCrcTrace, kCrcError),
+                               LabelThenBox("升级失败，升级文件有误", kCrcError)));
 }
 
 // Even an image that later checks would reject ends at the CRC step.

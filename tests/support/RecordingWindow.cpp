@@ -336,6 +336,10 @@ bool RecordingWindow::AskQuestion(const std::string& text) {
     return yes;
 }
 
+void RecordingWindow::CloseQuestion() {
+    Record(MakeEvent(Kind::QuestionClosed));
+}
+
 std::optional<std::string> RecordingWindow::ChooseFileToOpen() {
     std::optional<std::string> choice;
     {

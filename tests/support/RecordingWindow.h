@@ -44,6 +44,7 @@ struct WindowEvent {
         AboutBox,
         EndDialog,
         Question,
+        QuestionClosed,
     };
     Kind kind = Kind::ControlText;
     int controlId = 0;    // ControlText and the control operations
@@ -128,6 +129,7 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     void ShowCaptionedBox(const std::string& text, const std::string& caption,
                           MessageIcon icon) override;
     bool AskQuestion(const std::string& text) override;
+    void CloseQuestion() override;
     int RunVersionDialog(CVersionDlg& dialog) override;
     int RunAboutDialog(CAboutDlg& dialog) override;
     void EndDialog(int result) override;

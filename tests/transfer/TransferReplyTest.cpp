@@ -12,6 +12,8 @@
 
 #include "cardsim/ReplyScript.h"
 #include "common/CardInterface.h"
+#include "common/ControlIds.h"
+#include "common/FailureLabels.h"
 #include "common/SharedState.h"
 #include "link/ImageTransfer.h"
 #include "link/Slots.h"
@@ -35,12 +37,26 @@ struct ExpectedBox {
     Kind kind;
     std::string text;
     std::string caption;  // captioned boxes only
+    std::string label;    // what the main label says behind the box
 };
 
 ExpectedBox FinalBox(const std::string& text) {
-    return {Kind::StandardBox, text, ""};
+    return {Kind::StandardBox, text, "", kLabelCardRefused};
 }
-const ExpectedBox kUnrecognisedBox{Kind::CaptionedBox, kUnrecognisedText, "下载错误"};
+const ExpectedBox kUnrecognisedBox{Kind::CaptionedBox, kUnrecognisedText, "下载错误",
+                                   kLabelLinkFailed};
+
+// The main label's text when the first box came; empty when none had been set.
+std::string LabelBehindFirstBox(const std::vector<WindowEvent>& events) {
+    std::string label;
+    for (const WindowEvent& event : events) {
+        if (event.kind == Kind::StandardBox || event.kind == Kind::CaptionedBox) return label;
+        if (event.kind == Kind::ControlText && event.controlId == IDC_MAIN_LABEL) {
+            label = event.text;
+        }
+    }
+    return label;
+}
 
 struct ReplyCase {
     const char* name;
@@ -234,6 +250,11 @@ TEST_P(TransferReplyTest, EndsAsTheReplyDecides) {
         EXPECT_EQ(captioned[0].text, c.box->text);
         EXPECT_EQ(captioned[0].caption, c.box->caption);
         EXPECT_EQ(captioned[0].icon, MessageIcon::Stop);
+    }
+
+    // The bar is full or part-way, as drawn; the label behind the box says the upgrade failed.
+    if (c.box) {
+        EXPECT_EQ(LabelBehindFirstBox(m_window.Events()), c.box->label);
     }
 
     // Only a failed final reply closes the port, empties the slot and fails the upgrade.

@@ -12,6 +12,7 @@
 
 #include "common/CardInterface.h"
 #include "common/ControlIds.h"
+#include "common/FailureLabels.h"
 #include "common/SharedState.h"
 #include "link/ImageTransfer.h"
 #include "link/Slots.h"
@@ -378,15 +379,20 @@ TEST_F(TransferTest, TruncatedImageEndsTheProcess) {
 // progress, and no third datagram is begun, however far ahead the file was read.
 // A line holding `first` and the very next line holding `second`. A matcher, not a regex:
 // GoogleTest's regex on Windows has no character classes.
-testing::Matcher<const std::string&> LineThenLine(const std::string& first,
-                                                  const std::string& second) {
+testing::Matcher<const std::string&> LinesInARow(const std::vector<std::string>& lines) {
     return testing::Truly([=](const std::string& err) {
-        const size_t at = err.find(first);
+        size_t at = err.find(lines.front());
         if (at == std::string::npos) return false;
-        const size_t next = err.find('\n', at);
-        if (next == std::string::npos) return false;
-        const size_t end = err.find('\n', next + 1);
-        return err.substr(next + 1, end - next - 1).find(second) != std::string::npos;
+        for (size_t k = 1; k < lines.size(); ++k) {
+            const size_t next = err.find('\n', at);
+            if (next == std::string::npos) return false;
+            const size_t end = err.find('\n', next + 1);
+            if (err.substr(next + 1, end - next - 1).find(lines[k]) == std::string::npos) {
+                return false;
+            }
+            at = next + 1;
+        }
+        return true;
     });
 }
 
@@ -403,8 +409,11 @@ TEST_F(TransferTest, ImageThatEndsInALaterChunkEndsTheProcessAfterTheChunksBefor
             DownloadImage(OpenSlot0Port(), &m_window, image, 0);
         },
         ::testing::ExitedWithCode(1),
-        LineThenLine("status: 下载数据.....(已下载512字节[共768字节])",
-                     ", warning]: memory malloc error!"));
+        LinesInARow({"status: 下载数据.....(已下载512字节[共768字节])",
+                     // The trace writes the label's line break as \r\n: its first line.
+                     "label 1038: " + std::string(kLabelImageUnreadable)
+                                          .substr(0, std::string(kLabelImageUnreadable).find('\r')),
+                     ", warning]: memory malloc error!"}));
 }
 
 TEST_F(TransferTest, ImageShorterThanItsHeaderEndsTheProcess) {

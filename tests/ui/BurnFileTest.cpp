@@ -21,6 +21,9 @@ using Kind = WindowEvent::Kind;
 
 constexpr char kImageRejectedLabel[] =
     "升级失败，升级文件有误\r\n请换用完好的升级文件后重新运行本工具";
+constexpr char kNoImageLabel[] = "升级失败，没有指定升级文件\r\n请指定升级文件后重新运行本工具";
+constexpr char kDateDeclinedLabel[] =
+    "升级已取消，升级文件早于2005年6月20日\r\n请换用新的升级文件，或在提示中选确定";
 
 std::vector<uint8_t> SoundImage(uint16_t year = 2009, uint8_t month = 3, uint8_t day = 24) {
     imagetool::ImageRecipe layout;
@@ -148,7 +151,7 @@ TEST_F(BurnFileTest, AnEmptyPathGetsItsBoxAndNoJob) {
     EXPECT_EQ(g_pJob.load(), nullptr);
     ExpectControlsDisabled(true);
     EXPECT_EQ(window.GetItemText(IDC_PATH_LABEL), "");
-    EXPECT_EQ(window.GetItemText(IDC_MAIN_LABEL), kImageRejectedLabel);
+    EXPECT_EQ(window.GetItemText(IDC_MAIN_LABEL), kNoImageLabel);
 }
 
 TEST_F(BurnFileTest, ARejectedImagePublishesNothing) {
@@ -194,7 +197,7 @@ TEST_F(BurnFileTest, AnOldImageAsksAboutItsDateOverTheWindow) {
             EXPECT_EQ(boxes[0].text, "file is error. please choose another file!");
         }
         EXPECT_EQ(window.GetItemText(IDC_MAIN_LABEL),
-                  goOn ? "正在检查文件完整性..." : kImageRejectedLabel);
+                  goOn ? "正在检查文件完整性..." : kDateDeclinedLabel);
     }
 }
 

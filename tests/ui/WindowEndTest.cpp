@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "common/MainWindow.h"
 #include "common/SharedState.h"
 #include "ui/DialogTemplates.h"
 
@@ -52,7 +53,7 @@ const EndCase kEndCases[] = {
     {"CloseBoxWhileWritingYes", true, CloseBox, {true}, 1, true, kIdCancel},
 };
 
-class WindowEndTest : public MainWindowTest, public testing::WithParamInterface<EndCase> {
+class WritingWindowTest : public MainWindowTest {
   protected:
     // A window still running is ended as Cancel would: not while the card is being written.
     void TearDown() override {
@@ -60,6 +61,8 @@ class WindowEndTest : public MainWindowTest, public testing::WithParamInterface<
         MainWindowTest::TearDown();
     }
 };
+
+class WindowEndTest : public WritingWindowTest, public testing::WithParamInterface<EndCase> {};
 
 TEST_P(WindowEndTest, EndsAsThePhaseOfTheUpgradeAllows) {
     const EndCase& c = GetParam();
@@ -78,6 +81,62 @@ TEST_P(WindowEndTest, EndsAsThePhaseOfTheUpgradeAllows) {
         EXPECT_EQ(run->Join(), c.result);
     }
 }
+
+// The download ends while the close question is up, unanswered: the ending's box takes the
+// question's place, whatever the user would have answered, and the window stays for the end
+// that the box announces.
+struct MootCase {
+    const char* name;
+    bool answer;  // what the question would have returned
+};
+
+void PrintTo(const MootCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CloseQuestionTest : public WritingWindowTest, public testing::WithParamInterface<MootCase> {};
+
+constexpr char kCompletedText[] = "固件升级完成.\r\n请重新插拔数据卡!";
+
+TEST_P(CloseQuestionTest, GoesAwayWhenTheDownloadEndsBeneathIt) {
+    g_bDownloading.store(true);
+    window.QueueQuestionAnswer(GetParam().answer);
+    // The toolkit's loop of the question runs the worker's box meanwhile.
+    window.SetOnEvent([](const WindowEvent& event) {
+        if (event.kind != Kind::Question) return;
+        g_bDownloading.store(false);
+        StandardMessageBox(kCompletedText);
+    });
+    OnWindow(CloseBox);
+    window.SetOnEvent({});
+    Flush();
+
+    std::vector<Kind> kinds;
+    for (const WindowEvent& event : window.Events()) kinds.push_back(event.kind);
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Question, Kind::QuestionClosed, Kind::StandardBox}));
+    EXPECT_EQ(window.EventsOf(Kind::StandardBox).at(0).text, kCompletedText);
+    EXPECT_FALSE(dialog.HasEnded());
+}
+
+TEST_F(WritingWindowTest, CloseQuestionStaysForABoxWhileTheCardIsStillWritten) {
+    g_bDownloading.store(true);
+    window.QueueQuestionAnswer(false);
+    window.SetOnEvent([](const WindowEvent& event) {
+        if (event.kind == Kind::Question) StandardMessageBox("a hint while writing");
+    });
+    OnWindow(CloseBox);
+    window.SetOnEvent({});
+    EXPECT_TRUE(window.EventsOf(Kind::QuestionClosed).empty());
+    EXPECT_EQ(window.EventsOf(Kind::StandardBox).size(), 1u);
+    EXPECT_FALSE(dialog.HasEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CloseQuestionTest,
+                         testing::Values(MootCase{"WouldBeYes", true},
+                                         MootCase{"WouldBeNo", false}),
+                         [](const testing::TestParamInfo<MootCase>& info) {
+                             return info.param.name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Ways, WindowEndTest, testing::ValuesIn(kEndCases),
                          [](const testing::TestParamInfo<EndCase>& info) {

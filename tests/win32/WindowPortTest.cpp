@@ -77,6 +77,23 @@ TEST_F(WindowPort, BoxesAreOwnedByTheWindowAndModalForTheCallingThread) {
     EXPECT_TRUE(IsWindowEnabled(run.Window()));
 }
 
+// One road to the window: a worker's post and the box it shows next reach the window in the
+// order they were made, so the box stands over the bar as the post left it.
+TEST_F(WindowPort, APostAndTheBoxAfterItComeInTheirOrder) {
+    win32_tests::MainWindowRun run;
+    ASSERT_NE(run.Window(), nullptr);
+    std::future<void> worker = std::async(std::launch::async, [] {
+        Port().PostWorkerMessage(WM_DL_PROGRESS, 60, 0);
+        Port().ShowStandardMessageBox("下载程序错误，请重新下载");
+    });
+    const HWND box = win32_tests::WaitForWindow(GetCurrentProcessId(), platform::ApplicationName());
+    ASSERT_NE(box, nullptr);
+    // The window's thread is in the box's loop now: the bar was set before the box came.
+    EXPECT_EQ(run.Logic().BarSlot(0).GetPos(), 60);
+    ASSERT_TRUE(m_screen->Press(box, {"Return"}));
+    worker.wait();
+}
+
 // The window's thread waits for the worker before it shows the box: the worker sees the window
 // stop answering, and no box yet, before it ends.
 TEST_F(WindowPort, AFailuresBoxComesOnlyAfterTheSlotsWorkerHasEnded) {
@@ -186,6 +203,39 @@ TEST_F(WindowPort, WhileTheCardIsWrittenOnlyAYesToTheCloseBoxsQuestionEndsTheRun
     }
     // No kept the window; Yes ended it.
     EXPECT_EQ(run.WaitForEnd(), kIdCancel);
+}
+
+// The close box's question, left unanswered while the download ends: the ending's box takes
+// its place, and the window stays for the end that the box announces.
+TEST_F(WindowPort, TheDownloadsEndTakesAwayAnUnansweredCloseQuestion) {
+    win32_tests::MainWindowRun run;
+    ASSERT_NE(run.Window(), nullptr);
+    g_bDownloading = true;
+    const std::string caption = platform::ApplicationName();
+    ASSERT_TRUE(m_screen->Click(win32_tests::CloseBoxPoint(run.Window())));
+    const HWND question = win32_tests::WaitForWindow(GetCurrentProcessId(), caption);
+    ASSERT_NE(question, nullptr);
+    ASSERT_EQ(win32_tests::MessageBoxIcon(question), UINT(MB_ICONQUESTION));
+
+    const std::string completed = "固件升级完成.\r\n请重新插拔数据卡!";
+    std::future<void> ending = std::async(std::launch::async, [completed] {
+        g_bDownloading = false;
+        Port().ShowStandardMessageBox(completed);
+    });
+    HWND box = nullptr;
+    for (int tries = 0; tries < 400 && box == nullptr; ++tries) {
+        const HWND shown = win32_tests::WaitForWindow(GetCurrentProcessId(), caption, 50);
+        if (shown != nullptr && shown != question) box = shown;
+    }
+    ASSERT_NE(box, nullptr) << "the ending's box never came";
+    EXPECT_EQ(win32_tests::MessageBoxText(box), completed);
+    EXPECT_FALSE(IsWindow(question) && IsWindowVisible(question)) << "the question stayed";
+    ASSERT_TRUE(m_screen->Press(box, {"Return"}));
+    ending.wait();
+    // A question that stayed is answered No, so that the test ends.
+    if (IsWindow(question) && IsWindowVisible(question)) m_screen->Press(question, {"n"});
+    EXPECT_TRUE(win32_tests::WaitUntilGone(question));
+    EXPECT_FALSE(run.WaitForEnd(0)) << "the question's end closed the window";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, WindowEnds,

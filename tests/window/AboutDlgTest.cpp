@@ -101,6 +101,22 @@ TEST_F(AboutDlgTest, TheMenuEntryOpensItOverTheMainWindowWhileProgressGoesOn) {
     EXPECT_TRUE(opened);
 }
 
+TEST_F(AboutDlgTest, F1OpensItOverTheMainWindow) {
+    OpenMainWindow main;
+    QtMainWindow& window = main.window;
+    window.show();
+    QWidget* opened = nullptr;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        opened = modal;
+        EXPECT_EQ(modal->windowTitle(), QString::fromUtf8("关于 DownLoad_Varro"));
+        EXPECT_EQ(modal->parentWidget(), &window);
+        static_cast<QDialog*>(modal)->accept();
+    });
+    QTest::keyClick(&window, Qt::Key_F1);
+    EXPECT_NE(opened, nullptr);
+    EXPECT_TRUE(window.isVisible());
+}
+
 TEST_F(AboutDlgTest, ARightClickOpensTheMenu) {
     OpenMainWindow main;
     QtMainWindow& window = main.window;

@@ -17,6 +17,7 @@
 
 #include "WindowTestSupport.h"
 #include "common/ControlIds.h"
+#include "common/FailureLabels.h"
 
 namespace {
 
@@ -43,6 +44,11 @@ const LabelText kLabelTexts[] = {
     {IDC_MAIN_LABEL, "升级失败，无法打开下载端口\r\n请重新插拔数据卡后重新运行本工具"},
     {IDC_MAIN_LABEL, "升级失败，数据卡无应答\r\n请重新插拔数据卡后重新运行本工具"},
     {IDC_MAIN_LABEL, "升级失败，数据卡报告下载错误\r\n请重新插拔数据卡后重新运行本工具"},
+    {IDC_MAIN_LABEL, kLabelNoImage},
+    {IDC_MAIN_LABEL, kLabelDateDeclined},
+    {IDC_MAIN_LABEL, kLabelVersionUnreadable},
+    {IDC_MAIN_LABEL, kLabelVersionUnsupported},
+    {IDC_MAIN_LABEL, kLabelImageUnreadable},
     // The hardware-version label, before and after the card's version is known.
     {IDC_HW_VERSION, "硬件版本号:"},
     {IDC_HW_VERSION, "硬件版本号: 2.00.00"},

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "demo/AutoAnswers.h"
 #include "WindowTestSupport.h"
 #include "qt/DialogControls.h"
 #include "ui/VersionDlg.h"
@@ -138,7 +139,7 @@ TEST_F(VersionDlgTest, AutomaticAnswersGiveThePresetAnswerWithoutShowing) {
     OpenMainWindow main;
     QtMainWindow& window = main.window;
     for (bool preset : {true, false}) {
-        window.SetAutoAnswers(AutoAnswers{true, preset});
+        window.SetModalStandIn(demo::AutoAnswers(preset));
         ModalAnswerer answerer([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
         EXPECT_EQ(window.Handle()->ConfirmImageDate("版本时间2005年5月31日"), preset);
         EXPECT_EQ(answerer.Answered(), 0);

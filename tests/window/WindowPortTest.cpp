@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
+#include "demo/AutoAnswers.h"
 #include "WindowTestSupport.h"
 #include "common/ControlIds.h"
 #include "common/MainWindow.h"
@@ -68,6 +73,43 @@ TEST_F(WindowPortTest, ABoxFromAnotherThreadReturnsWhenItIsClosed) {
     EXPECT_TRUE(boxes[0].ownedByMainWindow);
 }
 
+// The close box's question, left unanswered while the download ends: the ending's box takes
+// its place, and the window stays for the end that the box announces.
+TEST_F(WindowPortTest, TheDownloadsEndTakesAwayAnUnansweredCloseQuestion) {
+    g_bDownloading.store(true);
+    QPointer<QMessageBox> question;
+    bool questionShownWithBox = false;
+    QString boxText;
+    std::thread worker;
+    std::atomic<bool> returned{false};
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) return;
+        if (box->icon() == QMessageBox::Question) {
+            question = box;  // left open; the download ends meanwhile
+            worker = std::thread([&] {
+                g_bDownloading.store(false);
+                StandardMessageBox("固件升级完成.\r\n请重新插拔数据卡!");
+                returned = true;
+            });
+            return;
+        }
+        questionShownWithBox = question && question->isVisible();
+        boxText = box->text();
+        box->button(QMessageBox::Ok)->click();
+        // Without the question taken away the test would wait in its loop for ever.
+        if (question) QTimer::singleShot(0, question, [question] { question->done(0); });
+    });
+    window->close();
+    EXPECT_TRUE(PumpUntil([&] { return returned.load(); }));
+    worker.join();
+    EXPECT_FALSE(questionShownWithBox);
+    EXPECT_EQ(boxText, QString::fromUtf8("固件升级完成.\n请重新插拔数据卡!"));
+    EXPECT_TRUE(question.isNull());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(main->dialog.HasEnded());
+}
+
 TEST_F(WindowPortTest, PostsAndPressesDoNotWait) {
     WindowPort* port = window->Handle();
     port->PostWorkerMessage(WM_DL_PROGRESS, 60, 0);
@@ -122,7 +164,7 @@ TEST_F(WindowPortTest, AWaitingCallEndsUndoneWhenTheWindowGoes) {
 }
 
 TEST_F(WindowPortTest, AutomaticAnswersTraceEachBoxAndShowNone) {
-    window->SetAutoAnswers(AutoAnswers{true, false});
+    window->SetModalStandIn(demo::AutoAnswers(false));
     ModalAnswerer answerer([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
     std::vector<QString> steps;
     QObject::connect(window, &QtMainWindow::stepChanged,

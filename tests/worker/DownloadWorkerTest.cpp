@@ -202,6 +202,7 @@ TEST_F(DownloadWorkerTest, UsesTheJobAsItWasWhenStarted) {
     const std::string otherImage = WriteImage(other, "other");
     RecordingWindow otherWindow;
 
+    g_bDownloading.store(true);  // the card has been sent to download mode: the search is told
     StartWorker();
     ASSERT_TRUE(m_window.WaitUntil(
         [](const std::vector<WindowEvent>& events) { return LabelTexts(events).size() == 1; }));

@@ -42,6 +42,8 @@ Usage: DownLoad_Varro_demo [options]
                            text holds TEXT, rather than from the start
   --keys-after-datagram K  press Enter and Escape in the window once the card has received
                            data datagram K, as a user might by mistake
+  --keys-at-step TEXT      press Enter and Escape in the window at the first step (main label
+                           or box) whose text holds TEXT
 
 The simulated card:
   --unplugged              the card is not plugged in: none of its ports is listed
@@ -161,6 +163,11 @@ const ValueOption kValueOptions[] = {
     {"--keys-after-datagram",
      [](const std::string& v, DemoOptions& o) {
          return ParseCount(v, o.keysAfterDatagram) && o.keysAfterDatagram > 0;
+     }},
+    {"--keys-at-step",
+     [](const std::string& v, DemoOptions& o) {
+         o.keysAtStep = v;
+         return !v.empty();
      }},
     {"--at-open-failures",
      [](const std::string& v, DemoOptions& o) { return ParseCount(v, o.card.atOpenFailures); }},

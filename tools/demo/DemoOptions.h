@@ -36,6 +36,8 @@ struct DemoOptions {
     // > 0: once the card has received this many data datagrams, Enter and Escape are pressed
     // in the window, as a user might by mistake.
     int keysAfterDatagram = 0;
+    // Not empty: Enter and Escape are pressed at the first step (label or box) showing this.
+    std::string keysAtStep;
 
     cardsim::CardConfig card;
     int noSwitchCommands = 0;  // the card ignores this many switch commands before it obeys

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "demo/AutoAnswers.h"
 #include "control/RunHeader.h"
 #include "demo/DemoCard.h"
 #include "demo/StepGrabs.h"
@@ -37,21 +38,37 @@ void CloseLater(QtMainWindow& window, int64_t ms, const std::string& when) {
     });
 }
 
-// Enter and Escape, as a user presses them, once the card has received `datagrams` data
-// datagrams. Looked at from the window's thread, so that nothing outlives the window.
+// Enter and Escape, as a user presses them by mistake; `when` says at what.
+void PressKeys(QtMainWindow& window, const std::string& when) {
+    platform::Trace("demo: pressing Enter and Escape in the window " + when +
+                    ", as a user might by mistake");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    }
+}
+
+// Once the card has received `datagrams` data datagrams. Looked at from the window's thread,
+// so that nothing outlives the window.
 void PressKeysAfterDatagram(QtMainWindow& window, const DemoCard& card, int datagrams) {
     auto* timer = new QTimer(&window);
     QObject::connect(timer, &QTimer::timeout, &window, [&window, &card, timer, datagrams] {
         if (card.DataFramesReceived() < datagrams) return;
         timer->stop();
-        platform::Trace("demo: pressing Enter and Escape in the window after data datagram " +
-                        std::to_string(datagrams) + ", as a user might by mistake");
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-            QCoreApplication::postEvent(&window,
-                                        new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-        }
+        PressKeys(window, "after data datagram " + std::to_string(datagrams));
     });
     timer->start(kKeysPollMs);
+}
+
+// At the first step whose text holds `text`.
+void PressKeysAtStep(QtMainWindow& window, const std::string& text) {
+    const QString wanted = QString::fromStdString(text);
+    auto pressed = std::make_shared<bool>(false);
+    QObject::connect(&window, &QtMainWindow::stepChanged, &window,
+                     [&window, wanted, pressed, text](const QString& step) {
+                         if (*pressed || !step.contains(wanted)) return;
+                         *pressed = true;
+                         PressKeys(window, "at the step \"" + text + "\"");
+                     });
 }
 
 }  // namespace
@@ -80,10 +97,7 @@ void TraceRunSetup(const RunMode& mode) {
 
 void PrepareWindow(QtMainWindow& window, const DemoOptions& options, const RunMode& mode,
                    DemoCard& card) {
-    AutoAnswers answers;
-    answers.enabled = mode.autoAnswers;
-    answers.dateAnswer = options.dateAnswer;
-    window.SetAutoAnswers(answers);
+    if (mode.autoAnswers) window.SetModalStandIn(AutoAnswers(options.dateAnswer));
 
     // The dump comes first: the completion box is the last moment before the process ends.
     QObject::connect(&window, &QtMainWindow::stepChanged, &window, [&card] { card.OnStep(); });
@@ -91,6 +105,7 @@ void PrepareWindow(QtMainWindow& window, const DemoOptions& options, const RunMo
     if (options.keysAfterDatagram > 0) {
         PressKeysAfterDatagram(window, card, options.keysAfterDatagram);
     }
+    if (!options.keysAtStep.empty()) PressKeysAtStep(window, options.keysAtStep);
 
     if (options.closeAfterMs < 0) return;
     if (options.closeAfterStep.empty()) {

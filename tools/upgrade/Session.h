@@ -20,7 +20,8 @@ class Session {
     // said as the last event, with its exit code.
     void InstallHooks();
 
-    // Whether the image is being written to the card now: the window's own guard.
+    // Whether the card is out of its normal mode now (download-mode command sent, not yet
+    // answered its last): the window's own guard.
     bool Downloading() const { return g_bDownloading.load(); }
     // Whether the terminal has gone: nothing is asked any more.
     bool HungUp() const { return m_hungUp.load(); }
