@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "AutoAnswers.h"
 #include "TimedPorts.h"
 #include "control/Supervisor.h"
+#include "demo/AutoAnswers.h"
 #include "imagetool/ImageBuilder.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"

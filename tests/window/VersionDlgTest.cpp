@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "demo/AutoAnswers.h"
 #include "WindowTestSupport.h"
+#include "demo/AutoAnswers.h"
 #include "qt/DialogControls.h"
 #include "ui/VersionDlg.h"
 

@@ -12,12 +12,12 @@
 #include <atomic>
 #include <thread>
 
-#include "demo/AutoAnswers.h"
 #include "WindowTestSupport.h"
 #include "common/ControlIds.h"
 #include "common/MainWindow.h"
 #include "common/SharedState.h"
 #include "common/WorkerMessages.h"
+#include "demo/AutoAnswers.h"
 #include "platform/Platform.h"
 #include "qt/QtWindowPort.h"
 

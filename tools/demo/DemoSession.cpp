@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "demo/AutoAnswers.h"
 #include "control/RunHeader.h"
+#include "demo/AutoAnswers.h"
 #include "demo/DemoCard.h"
 #include "demo/StepGrabs.h"
 #include "platform/Platform.h"
