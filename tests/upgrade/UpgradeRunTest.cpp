@@ -298,13 +298,12 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, RunEnd,
     testing::Values(
         // An error code in a data reply: the window would show its box and stay open.
-        EndCase{
-            "device_error",
-            {"--reply", "3=0x02"},
-            false,
-            1,
-            {"[ERROR] 下载有错误，请重新运行下载程序。",
-             "the window would stay open here with nothing more to do: ended with exit code 1"}},
+        EndCase{"device_error",
+                {"--reply", "3=0x02"},
+                false,
+                1,
+                {"[ERROR] 下载有错误，请重新运行下载程序。",
+                 "the window would stay open here with nothing more to do: ended"}},
         // The final reply's error: the supervisor ends the run, as in the window.
         EndCase{"final_error",
                 {"--final-reply", "0x02"},

@@ -1,14 +1,8 @@
 #include "Outputs.h"
 
+#include "Texts.h"
+
 namespace cli {
-namespace {
-
-constexpr char kOutClosed[] =
-    "kr9300e-upgrade: standard output was closed; the upgrade goes on and ends with its exit "
-    "code\n";
-constexpr char kErrClosed[] = "kr9300e-upgrade: standard error was closed; the upgrade goes on\n";
-
-}  // namespace
 
 GuardedOutput::GuardedOutput(TextOutput& out, TextOutput* fallback, std::function<void()> onGone)
     : m_out(out), m_fallback(fallback), m_onGone(std::move(onGone)) {}
@@ -21,9 +15,9 @@ bool GuardedOutput::Write(const std::string& text) {
 
 Outputs::Outputs(const CliOptions& options, TextOutput& out, TextOutput& err)
     : m_trace(options.trace),
-      m_err(err, nullptr, [&out] { out.Write(kErrClosed); }),
+      m_err(err, nullptr, [&out] { out.Write(Text(TextId::ErrClosed)); }),
       // Human lines on stdout fall back to stderr; JSON lines are not mixed into it.
-      m_out(out, options.json ? nullptr : &m_err, [this] { m_err.Write(kOutClosed); }),
+      m_out(out, options.json ? nullptr : &m_err, [this] { m_err.Write(Text(TextId::OutClosed)); }),
       m_prompt(options.json || !out.IsTerminal() ? m_err : m_out),
       m_promptOnHuman(!options.quiet && (options.json || out.IsTerminal())) {
     if (options.json) m_json = std::make_unique<JsonOutput>(m_out);

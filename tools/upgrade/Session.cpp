@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "Texts.h"
 #include "platform/Platform.h"
 
 namespace cli {
@@ -18,10 +19,10 @@ void Session::OnSignal(Signal signal) {
     if (signal == Signal::HangUp) {
         m_hungUp = true;
         if (InterruptPolicy::OnHangUp(Downloading()) == HangUpAction::CarryOn) {
-            m_out.Notice(kHangUpCarryOnText);
+            m_out.Notice(Text(TextId::HangUpCarryOn));
             return;
         }
-        m_out.Notice(kHangUpEndText);
+        m_out.Notice(Text(TextId::HangUpEnded));
         platform::ExitProcess(kExitHungUp);
     }
     InterruptAction action;
@@ -31,13 +32,13 @@ void Session::OnSignal(Signal signal) {
     }
     switch (action) {
         case InterruptAction::AskAgain:
-            m_out.Notice(kAskAgainText);
+            m_out.Notice(Text(TextId::AskAgain));
             return;
         case InterruptAction::GiveUp:
-            m_out.Notice(kGiveUpText);
+            m_out.Notice(Text(TextId::GiveUp));
             break;
         case InterruptAction::EndNow:
-            m_out.Notice(kEndedText);
+            m_out.Notice(Text(TextId::InterruptEnded));
             break;
     }
     platform::ExitProcess(kExitInterrupted);

@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "CliOptions.h"
 #include "Progress.h"
+#include "Texts.h"
 #include "link/ImageTransfer.h"
 #include "platform/Platform.h"
 
@@ -10,7 +11,6 @@ namespace cli {
 namespace {
 
 constexpr uint32_t kRemovalPollMs = 500;
-constexpr char kInterruptedResult[] = "interrupted (Ctrl-C)";
 
 std::string TextOf(const JsonFields& fields, const char* key) {
     const auto found = fields.find(key);
@@ -49,7 +49,7 @@ Station::Station(StationSetup setup, EventSink& out) : m_setup(std::move(setup))
 
 void Station::OnInterrupt() {
     if (m_stop.exchange(true)) return;
-    if (m_childRunning.load()) m_out.Notice("Ctrl-C: the station stops after this card");
+    if (m_childRunning.load()) m_out.Notice(Text(TextId::StationStopsAfterCard));
 }
 
 void Station::Forward(const std::string& line, CardResult& result, bool& sawCard) {
@@ -103,7 +103,7 @@ bool Station::RunCard(int card, CardResult& result) {
     result.seconds = SteadySeconds() - start;
     result.completed = result.exitCode == 0 && IsCompletionText(result.result);
     if (result.exitCode == kExitInterrupted) {
-        result.result = kInterruptedResult;
+        result.result = Text(TextId::InterruptedResult);
         return sawCard;  // a Ctrl-C while waiting for a card ends no card
     }
     return true;
@@ -111,7 +111,7 @@ bool Station::RunCard(int card, CardResult& result) {
 
 void Station::WaitUntilCardRemoved() {
     if (!m_setup.cardPresent()) return;
-    m_out.Notice("take the card out; the next card is upgraded once it is plugged in");
+    m_out.Notice(Text(TextId::TakeCardOut));
     while (!m_stop.load() && m_setup.cardPresent()) platform::Sleep(kRemovalPollMs);
 }
 

@@ -1,5 +1,6 @@
 #include "TerminalPort.h"
 
+#include "Texts.h"
 #include "common/SharedState.h"
 #include "common/WorkerMessages.h"
 #include "platform/Platform.h"
@@ -26,7 +27,7 @@ void TerminalPort::PressBurnFileButton() {
 
 void TerminalPort::EndIfStopped(bool stopped) {
     if (!stopped) return;
-    m_out.Notice(kLeftOpenText);
+    m_out.Notice(Text(TextId::LeftOpen));
     platform::ExitProcess(1);
 }
 

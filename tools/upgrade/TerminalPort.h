@@ -2,7 +2,7 @@
 // The window port on the terminal: the window's loop as the workers reach it, and one thing
 // the terminal adds. Where the window would stay open with nothing more to happen (a failed
 // download that the supervisor does not end, an image that is not accepted), nobody is there
-// to close it: the run ends here, after the window's own message, with exit code 1.
+// to close it: the run ends here, after the window's own message.
 
 #include "Outputs.h"
 #include "common/WindowPort.h"
@@ -38,8 +38,5 @@ class TerminalPort : public WindowPort {
     ui::MessageLoop& m_loop;
     Outputs& m_out;
 };
-
-inline constexpr char kLeftOpenText[] =
-    "the window would stay open here with nothing more to do: ended with exit code 1";
 
 }  // namespace cli

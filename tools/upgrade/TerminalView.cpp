@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "Texts.h"
 #include "common/ControlIds.h"
 #include "platform/Platform.h"
 #include "ui/AboutDlg.h"
@@ -158,9 +159,7 @@ void TerminalView::ShowCaptionedBox(const std::string& text, const std::string& 
 }
 
 std::optional<std::string> TerminalView::ChooseFileToOpen() {
-    m_out.Notice(
-        "the window would ask for an image file here; the command line takes the "
-        "image that belongs to the card's version only");
+    m_out.Notice(Text(TextId::ChooseFileNotice));
     return std::nullopt;
 }
 
