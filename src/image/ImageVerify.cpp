@@ -12,6 +12,7 @@
 
 #include "common/ImageFormat.h"
 #include "common/MainWindow.h"
+#include "common/UpgradeFacts.h"
 #include "link/Datagram.h"
 #include "platform/Platform.h"
 
@@ -209,6 +210,7 @@ ImageVerdict ReadFailure(const std::string& error) {
 }
 
 int Reject(const ImageVerdict& verdict) {
+    ReportOutcome(UpgradeOutcome::ImageUnreadable);
     if (!verdict.trace.empty()) platform::Trace(verdict.trace);
     StandardMessageBox(verdict.message);
     return 0;
@@ -270,16 +272,22 @@ ImageVerdict CheckImageFile(const std::string& path) {
 }
 
 int VerifyImageFile(const std::string& path) {
-    if (path.empty()) return 0;
+    if (path.empty()) {
+        ReportOutcome(UpgradeOutcome::ImageMissing);
+        return 0;
+    }
     const ImageVerdict verdict = CheckImageFile(path);
     switch (verdict.fault) {
         case ImageFault::OpenFailed:
+            ReportOutcome(UpgradeOutcome::ImageUnreadable);
             StandardMessageBox(verdict.message);
             platform::ExitProcess(1);
         case ImageFault::NoMemory:
+            ReportOutcome(UpgradeOutcome::ImageUnreadable);
             StandardMessageBox(verdict.message);
             return 0;
         case ImageFault::CrcMismatch:
+            ReportOutcome(UpgradeOutcome::ImageCrcError);
             platform::Trace(verdict.trace);
             StandardMessageBox(verdict.message);
             platform::ExitProcess(0);
@@ -292,6 +300,7 @@ int VerifyImageFile(const std::string& path) {
     platform::Trace(kReadOkTrace);
     if (verdict.fault == ImageFault::Rrload) return Reject(verdict);
     if (verdict.oldDate && !AskImageDate(verdict.dateText)) {
+        ReportOutcome(UpgradeOutcome::DateDeclined);
         platform::Trace(kDateCancelledTrace);
         StandardMessageBox(kFileErrorMessage);
         return 0;

@@ -11,6 +11,7 @@
 #include "common/ImageFormat.h"
 #include "common/MainWindow.h"
 #include "common/SharedState.h"
+#include "common/UpgradeFacts.h"
 #include "common/WorkerMessages.h"
 #include "link/Datagram.h"
 #include "link/FramesAhead.h"
@@ -70,6 +71,7 @@ class ImageFile {
 // Ends the process like a failed datagram allocation: the image cannot be read, or the
 // transfer's buffers cannot be had.
 [[noreturn]] void EndWithMallocError() {
+    ReportOutcome(UpgradeOutcome::ImageUnreadable);
     StandardMessageBox(kMallocErrorText);
     platform::ExitProcess(1);
 }
@@ -159,6 +161,7 @@ bool Transfer::Handshake() {
     const uint8_t handshake = card::kHandshakeByte;
     for (;;) {
         if (m_port->Write(&handshake, 1) == WriteResult::InvalidHandle) {
+            ReportOutcome(UpgradeOutcome::LinkError);
             SetStatusText("WriteFile error first time");
             RetireOutstandingRead();
             SetUpgradeState(kUpgradeFailed);
@@ -191,6 +194,7 @@ void Transfer::Prepare(const std::string& imagePath) {
     m_file = std::make_unique<ImageFile>(imagePath);
     if (!m_file->IsOpen()) {
         platform::Trace("cannot open " + imagePath + ": " + std::strerror(errno));
+        ReportOutcome(UpgradeOutcome::ImageUnreadable);
         CaptionedMessageBox(kImageOpenErrorText, kErrorCaption, MessageIcon::Stop);
         platform::ExitProcess(1);
     }
@@ -207,6 +211,7 @@ void Transfer::Prepare(const std::string& imagePath) {
     for (int i = 0; i < image::kEntryCount; ++i) total += image::EntryLength(m_header, i);
     m_total = int32_t(total);
     m_sent = 0;
+    ReportProgress(m_sent, m_total, 0);
     SetStatusText(ProgressText(m_sent, m_total));
 
     m_desc.pPayload = m_data.get();
@@ -231,6 +236,7 @@ bool Transfer::SendSegments() {
         SetStatusText("dl:WriteFile over");
         m_sent += frame.chunk;
         PostWorkerMessage(m_window, WM_DL_PROGRESS, Percentage(m_sent, m_total), m_slot);
+        ReportProgress(m_sent, m_total, Percentage(m_sent, m_total));
         SetStatusText(ProgressText(m_sent, m_total));
     }
 }
@@ -281,6 +287,7 @@ SendOutcome Transfer::SendDatagram(const uint8_t* frame, int32_t frameLength, Fr
             // The card was pulled out, as a read that delivers nothing; a worker being reset is
             // ending with the process and says nothing.
             if (!WorkerThread::CurrentStopRequested()) {
+                ReportOutcome(UpgradeOutcome::LinkError);
                 PostWorkerMessage(m_window, WM_DL_LINK_ERROR, m_slot, 0);
             }
             return SendOutcome::Ended;
@@ -298,6 +305,7 @@ SendOutcome Transfer::SendDatagram(const uint8_t* frame, int32_t frameLength, Fr
         }
         if (read.count == 0) {
             SetStatusTrace("dl:ReadFile return error2", 4, t);
+            ReportOutcome(UpgradeOutcome::LinkError);
             PostWorkerMessage(m_window, WM_DL_LINK_ERROR, m_slot, 0);
             return SendOutcome::Ended;
         }
@@ -312,6 +320,7 @@ SendOutcome Transfer::SendDatagram(const uint8_t* frame, int32_t frameLength, Fr
         if (code == card::DL_REPLY_ERROR3 || code == card::DL_REPLY_ERROR2 ||
             (code == card::DL_REPLY_RESEND && t == kFatal01Send)) {
             SetStatusTrace("dl:check error1", 6, t);
+            ReportOutcome(UpgradeOutcome::DeviceError, code);
             PostWorkerMessage(m_window, WM_DL_DEVICE_ERROR, code, m_slot);
             return SendOutcome::Ended;
         }
@@ -319,6 +328,7 @@ SendOutcome Transfer::SendDatagram(const uint8_t* frame, int32_t frameLength, Fr
         if (t == kSendAttempts - 1) {
             SetStatusTrace("dl:check error3", bytesRead, t);
             CaptionedMessageBox(kUnrecognisedReplyText, kDownloadErrorCaption, MessageIcon::Stop);
+            ReportOutcome(UpgradeOutcome::LinkError);
             PostWorkerMessage(m_window, WM_DL_LINK_ERROR, m_slot, 0);
             return SendOutcome::Ended;
         }
@@ -346,6 +356,7 @@ int Transfer::Finish() {
     const uint8_t code = m_reply[card::kReplyCodeIndex];
     if (code == card::DL_REPLY_DONE) Complete();
 
+    ReportOutcome(UpgradeOutcome::FinalReplyError, code);
     if (code == card::DL_REPLY_ERROR2 || code == card::DL_REPLY_ERROR3) {
         StandardMessageBox(kFinalErrorText);
     } else {
@@ -367,6 +378,7 @@ void Transfer::Complete() {
     for (auto& frame : m_frames) frame.reset();
     m_file.reset();
     SetStatusText("下载完成");
+    ReportOutcome(UpgradeOutcome::Completed);
     StandardMessageBox(kCompletedText);
     ResetSlot(m_slot, false);
     platform::ExitProcess(0);

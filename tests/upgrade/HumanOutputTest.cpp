@@ -121,11 +121,13 @@ TEST(HumanOutput, StationModeMarksEachCardsLinesAndEndsWithASummary) {
     HumanOutput human(out, TestStamp);
     human.BeginCard(1);
     human.Label("设备检测中...");
-    human.CardEnded({1, "2.00.00", "固件升级完成.\r\n请重新插拔数据卡!", 0, true, 42.2});
+    human.CardEnded(
+        {1, "2.00.00", "固件升级完成.\r\n请重新插拔数据卡!", 0, true, 42.2, "completed"});
     human.BeginCard(2);
-    human.CardEnded({2, "", "interrupted (Ctrl-C)", 130, false, 3});
-    human.Summary({{1, "2.00.00", "固件升级完成.\r\n请重新插拔数据卡!", 0, true, 42.2},
-                   {2, "", "interrupted (Ctrl-C)", 130, false, 3}});
+    human.CardEnded({2, "", "interrupted (Ctrl-C)", 130, false, 3, "cancelled"});
+    human.Summary({{1, "2.00.00", "固件升级完成.\r\n请重新插拔数据卡!", 0, true, 42.2, "completed"},
+                   {2, "", "interrupted (Ctrl-C)", 130, false, 3, "cancelled"}},
+                  0);
     EXPECT_EQ(out.Text(),
               "12:34:56.789 card 1: waiting for the card\n"
               "12:34:56.789 card 1: 设备检测中...\n"

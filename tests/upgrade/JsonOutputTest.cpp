@@ -70,8 +70,11 @@ TEST(JsonOutput, StationLinesCarryTheirCard) {
     cli::JsonOutput events(out, TestStamp);
     events.BeginCard(2);
     events.Label("设备检测中...");
-    events.CardEnded({2, "2.00.00", "下载程序错误，请重新下载", 1, false, 12.5});
-    events.Summary({{1, "2.00.00", "x", 0, true, 1}, {2, "2.00.00", "y", 1, false, 2}});
+    events.CardEnded(
+        {2, "2.00.00", "下载程序错误，请重新下载", 1, false, 12.5, "final-reply-error"});
+    events.Summary({{1, "2.00.00", "x", 0, true, 1, "completed"},
+                    {2, "2.00.00", "y", 1, false, 2, "link-error"}},
+                   0);
     events.End(1);
 
     const std::vector<json> lines = ParseLines(out.Text());

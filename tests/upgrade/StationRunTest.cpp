@@ -13,6 +13,7 @@ namespace {
 
 using nlohmann::json;
 using testing::HasSubstr;
+using testing::Not;
 
 const std::vector<std::string> kSecondCardFails = {"--card", "2", "--final-reply", "0x02"};
 
@@ -68,8 +69,12 @@ TEST(StationRun, CtrlCWhileWaitingForTheNextCardEndsTheStationWithItsSummary) {
     ASSERT_TRUE(tool.WaitFor("card 2: waiting for the card")) << tool.Output();
     ASSERT_TRUE(tool.WaitFor("card 2: 设备检测中...")) << tool.Output();
     tool.Type("\x03");
-    EXPECT_EQ(tool.Wait(), 0) << tool.Output();  // the one card there was completed
+    // The one card there was completed, and the station was stopped: never 0.
+    EXPECT_EQ(tool.Wait(), 130) << tool.Output();
     EXPECT_THAT(tool.Output(), HasSubstr("totals: 1 card, 1 completed, 0 failed"));
+    // No row for the card that never came.
+    EXPECT_THAT(tool.Output(), Not(HasSubstr("card 2: failed")));
+    EXPECT_THAT(tool.Output(), Not(testing::ContainsRegex("\n   2  ")));
 }
 
 }  // namespace

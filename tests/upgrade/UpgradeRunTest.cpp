@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "CliScenario.h"
@@ -161,7 +162,7 @@ TEST_P(DateQuestion, IsAnsweredAndTheRunEndsAccordingly) {
     }
     EXPECT_EQ(exitCode, c.exitCode) << output;
     EXPECT_THAT(output, HasSubstr(c.answerLine));
-    if (c.exitCode == 1) {
+    if (c.exitCode != 0) {
         // Turned down: the image is not written, and the run says why it ends.
         EXPECT_THAT(output, HasSubstr("file is error. please choose another file!"));
         EXPECT_THAT(output, HasSubstr("the window would stay open here"));
@@ -181,12 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "date question: 版本时间2004年3月24日: yes (--yes)"},
         DateCase{
-            "no_option", {"--no"}, false, "", 1, "date question: 版本时间2004年3月24日: no (--no)"},
+            "no_option", {"--no"}, false, "", 4, "date question: 版本时间2004年3月24日: no (--no)"},
         DateCase{"no_terminal",
                  {},
                  false,
                  "",
-                 1,
+                 4,
                  "date question: 版本时间2004年3月24日: no (no terminal)"},
         DateCase{"typed_yes",
                  {},
@@ -195,12 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "date question: 版本时间2004年3月24日: yes (terminal)"},
         DateCase{
-            "typed_no", {}, true, "n\n", 1, "date question: 版本时间2004年3月24日: no (terminal)"},
+            "typed_no", {}, true, "n\n", 4, "date question: 版本时间2004年3月24日: no (terminal)"},
         DateCase{"typed_enter",
                  {},
                  true,
                  "\n",
-                 1,
+                 4,
                  "date question: 版本时间2004年3月24日: no (terminal)"}),
     [](const testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
 
@@ -266,11 +267,15 @@ TEST(UpgradeRun, AClosedStdoutIsSaidOnStderrAndTheUpgradeCompletes) {
 
 // ---- The ends of a run ----
 
+enum class ImageEdit { None, Remove, Corrupt };
+
 struct EndCase {
     const char* name;
     std::vector<std::string> card;
-    bool removeImage;
+    ImageEdit image;
     int exitCode;
+    const char* outcome;  // the end event's
+    int windowExitCode;
     std::vector<std::string> lastLines;  // the run's last lines before "exit code N"
 };
 
@@ -280,18 +285,34 @@ void PrintTo(const EndCase& c, std::ostream* os) {
 
 class RunEnd : public testing::TestWithParam<EndCase> {};
 
-TEST_P(RunEnd, WithTheWindowsMessageAndItsExitCode) {
+// The exit code says how the upgrade went, whatever exit code the window has for it; the
+// end event says the outcome and the window's code beside the tool's.
+TEST_P(RunEnd, WithTheWindowsMessageAndTheExitCodeOfItsOutcome) {
     const EndCase& c = GetParam();
     CliScenario scenario;
-    if (c.removeImage) std::remove(scenario.File("datafile_s").c_str());
-    const ToolResult result = RunTool(scenario.Args({}, c.card));
+    if (c.image == ImageEdit::Remove) std::remove(scenario.File("datafile_s").c_str());
+    if (c.image == ImageEdit::Corrupt) {
+        std::vector<uint8_t> bytes = ReadFileBytes(scenario.File("datafile_s"));
+        ASSERT_GT(bytes.size(), 100u);
+        bytes[100] ^= 0xFF;
+        std::ofstream(scenario.File("datafile_s"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    const ToolResult result = RunTool(scenario.Args({"--json"}, c.card));
     EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
-    std::vector<std::string> lines = UnstampedLines(result.out);
-    ASSERT_GE(lines.size(), c.lastLines.size() + 1) << result.out;
+    std::vector<std::string> lines = UnstampedLines(result.err);
+    ASSERT_GE(lines.size(), c.lastLines.size() + 1) << result.err;
     EXPECT_EQ(lines.back(), "exit code " + std::to_string(c.exitCode));
     const std::vector<std::string> last(lines.end() - long(c.lastLines.size()) - 1,
                                         lines.end() - 1);
-    EXPECT_EQ(last, c.lastLines) << result.out;
+    EXPECT_EQ(last, c.lastLines) << result.err;
+    const std::vector<json> events = JsonLines(result.out);
+    ASSERT_FALSE(events.empty());
+    const json& end = events.back();
+    EXPECT_EQ(end["event"], "end");
+    EXPECT_EQ(end["exitCode"], c.exitCode);
+    EXPECT_EQ(end["outcome"], c.outcome);
+    EXPECT_EQ(end["windowExitCode"], c.windowExitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -300,23 +321,50 @@ INSTANTIATE_TEST_SUITE_P(
         // An error code in a data reply: the window would show its box and stay open.
         EndCase{"device_error",
                 {"--reply", "3=0x02"},
-                false,
+                ImageEdit::None,
+                1,
+                "device-error",
                 1,
                 {"[ERROR] 下载有错误，请重新运行下载程序。",
                  "the window would stay open here with nothing more to do: ended"}},
         // The final reply's error: the supervisor ends the run, as in the window.
         EndCase{"final_error",
                 {"--final-reply", "0x02"},
-                false,
+                ImageEdit::None,
+                1,
+                "final-reply-error",
                 1,
                 {"[kr9300e-upgrade_demo] 下载有错误，请重新运行下载程序",
                  "[kr9300e-upgrade_demo] 下载程序错误，请重新下载"}},
+        // The window ends these with 0; nothing was written to the card.
         EndCase{"unsupported_version",
                 {"--version", "9.99.99"},
-                false,
+                ImageEdit::None,
+                3,
+                "version-unsupported",
                 0,
                 {"[kr9300e-upgrade_demo] 版本号匹配错误:9.99.99"}},
-        EndCase{"image_missing", {}, true, 1, {"[kr9300e-upgrade_demo] 打开升级文件失败!"}}),
+        EndCase{"unreadable_version",
+                {"--reply-style", "none"},
+                ImageEdit::None,
+                3,
+                "version-unreadable",
+                0,
+                {"[kr9300e-upgrade_demo] 读取卡侧版本号出错", ""}},  // its second line: unstamped
+        EndCase{"image_crc_error",
+                {},
+                ImageEdit::Corrupt,
+                4,
+                "image-crc-error",
+                0,
+                {"[kr9300e-upgrade_demo] 烧录文件CRC检测错误!"}},
+        EndCase{"image_missing",
+                {},
+                ImageEdit::Remove,
+                4,
+                "image-unreadable",
+                1,
+                {"[kr9300e-upgrade_demo] 打开升级文件失败!"}}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST(UpgradeRun, ABadCommandLineIsRefusedBeforeAnyCardIsTouched) {

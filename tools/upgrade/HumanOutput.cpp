@@ -161,6 +161,23 @@ void HumanOutput::Notice(const std::string& text) {
     Lines(text);
 }
 
+void HumanOutput::Banner(const std::string& text) {
+    Lines(text);
+}
+
+void HumanOutput::SignalNotice(const std::string& text, bool last) {
+    {
+        // The terminal may have echoed ^C where the cursor stands: the line starts afresh.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_terminal && m_progressShown == 0 && !m_promptOpen) Write("\r");
+        if (last) {
+            ClearProgress();
+            m_progressFinished = true;  // nothing is drawn under the last word
+        }
+    }
+    Lines(text);
+}
+
 void HumanOutput::BeginCard(int card) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -183,7 +200,7 @@ void HumanOutput::CardEnded(const CardResult& result) {
                 std::to_string(result.exitCode)}));
 }
 
-void HumanOutput::Summary(const std::vector<CardResult>& cards) {
+void HumanOutput::Summary(const std::vector<CardResult>& cards, uint32_t asked) {
     std::string table = Text(TextId::SummaryHeader);
     int completed = 0;
     double seconds = 0;
@@ -197,21 +214,25 @@ void HumanOutput::Summary(const std::vector<CardResult>& cards) {
     const size_t count = cards.size();
     table += Text(count == 1 ? TextId::TotalsOneCard : TextId::TotalsCards,
                   {std::to_string(count), std::to_string(completed),
-                   std::to_string(count - size_t(completed)), FormatDuration(seconds)}) +
-             "\n";
+                   std::to_string(count - size_t(completed)), FormatDuration(seconds)});
+    if (asked > count) {
+        table +=
+            Text(TextId::TotalsNotDone, {std::to_string(asked), std::to_string(asked - count)});
+    }
+    table += "\n";
     std::lock_guard<std::mutex> lock(m_mutex);
     ClearProgress();
     Write(table);
 }
 
-void HumanOutput::End(int exitCode) {
+void HumanOutput::End(const RunEnd& end) {
     {
         // The last progress line stays as it was, and the terminal gets its line back.
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_progressShown > 0) Write("\n");
         m_progressShown = 0;
     }
-    Lines(Text(TextId::ExitCodeLine, {std::to_string(exitCode)}));
+    Lines(Text(TextId::ExitCodeLine, {std::to_string(end.exitCode)}));
 }
 
 }  // namespace cli

@@ -53,17 +53,23 @@ void Outputs::Trace(const std::string& line) {
 void Outputs::Notice(const std::string& text) {
     Each([&](EventSink& s) { s.Notice(text); });
 }
+void Outputs::SignalNotice(const std::string& text, bool last) {
+    Each([&](EventSink& s) { s.SignalNotice(text, last); });
+}
+void Outputs::Banner(const std::string& text) {
+    Each([&](EventSink& s) { s.Banner(text); });
+}
 void Outputs::BeginCard(int card) {
     Each([&](EventSink& s) { s.BeginCard(card); });
 }
 void Outputs::CardEnded(const CardResult& result) {
     Each([&](EventSink& s) { s.CardEnded(result); });
 }
-void Outputs::Summary(const std::vector<CardResult>& cards) {
-    Each([&](EventSink& s) { s.Summary(cards); });
+void Outputs::Summary(const std::vector<CardResult>& cards, uint32_t asked) {
+    Each([&](EventSink& s) { s.Summary(cards, asked); });
 }
-void Outputs::End(int exitCode) {
-    Each([&](EventSink& s) { s.End(exitCode); });
+void Outputs::End(const RunEnd& end) {
+    Each([&](EventSink& s) { s.End(end); });
 }
 
 void Outputs::Prompt(const std::string& text) {

@@ -1,14 +1,17 @@
 #pragma once
 // One upgrade's run as the terminal sees it: where the trace output goes, the last line before
-// the process ends, and what Ctrl-C and a hang-up do while it runs.
+// the process ends with the exit code its outcome gives, and what Ctrl-C, SIGTERM and a hang-up
+// do while it runs.
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "Interrupts.h"
 #include "Outputs.h"
 #include "Signals.h"
 #include "common/SharedState.h"
+#include "common/UpgradeFacts.h"
 
 namespace cli {
 
@@ -17,7 +20,7 @@ class Session {
     explicit Session(Outputs& out);
 
     // The trace output goes to the outputs (shown with --trace), and the process's end is
-    // said as the last event, with its exit code.
+    // said as the last event, with the exit code of the outcome.
     void InstallHooks();
 
     // Whether the image is being written to the card now: the window's own guard.
@@ -25,14 +28,25 @@ class Session {
     // Whether the terminal has gone: nothing is asked any more.
     bool HungUp() const { return m_hungUp.load(); }
 
+    // How the upgrade ended, as the core decided it; the last one stands.
+    void SetOutcome(UpgradeOutcome outcome, int code);
+
     // From the signal thread.
     void OnSignal(Signal signal);
 
   private:
+    // Ends the process from here, with the front end's own exit code.
+    [[noreturn]] void EndNow(int exitCode);
+    RunEnd EndOf(int windowExitCode);
+
     Outputs& m_out;
     std::atomic<bool> m_hungUp{false};
+    std::atomic<bool> m_terminateAsked{false};
     std::mutex m_mutex;
-    InterruptPolicy m_policy;  // under m_mutex
+    InterruptPolicy m_policy;                 // under m_mutex
+    std::optional<UpgradeOutcome> m_outcome;  // under m_mutex
+    int m_replyCode = -1;                     // under m_mutex
+    int m_ownExitCode = -1;                   // under m_mutex; set when the front end ends it
 };
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include "TerminalPort.h"
 #include "TerminalView.h"
+#include "common/UpgradeFacts.h"
 #include "control/Supervisor.h"
 #include "ui/DownLoad_Varro.h"
 #include "ui/MessageLoop.h"
@@ -14,7 +15,11 @@ void RunOneUpgrade(const CliOptions& options, Outputs& out, Session& session,
     ui::MessageLoop loop(view);
     TerminalPort port(loop, out);
     view.SetHandle(&port);
-    CDownLoad_VarroApp app(loop, StartSupervisor);
+    SetUpgradeFacts(&view);
+    CDownLoad_VarroApp app(loop, [&view] {
+        view.UpgradeStarts();
+        StartSupervisor();
+    });
     app.Run();
 }
 
