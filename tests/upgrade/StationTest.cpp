@@ -117,6 +117,9 @@ TEST_F(StationTest, ThreeCardsOfWhichTheSecondFailsEndWithExitCodeOne) {
     EXPECT_EQ(Events(lines, "label").size(), 3u);
     EXPECT_EQ(Events(lines, "label")[1]["card"], 2);
     EXPECT_EQ(Events(lines, "notice").size(), 2u);
+    // The notice between two cards carries the card just done.
+    EXPECT_EQ(Events(lines, "notice")[0]["card"], 1);
+    EXPECT_EQ(Events(lines, "notice")[1]["card"], 2);
     EXPECT_EQ(presentPolls.load(), 6);
 }
 

@@ -150,6 +150,10 @@ bool PtyTool::Start(const std::vector<std::string>& args) {
     return true;
 }
 
+void PtyTool::Signal(int number) {
+    if (m_pid > 0) kill(m_pid, number);
+}
+
 void PtyTool::Read() {
     char buffer[4096];
     while (!m_stopReading.load()) {

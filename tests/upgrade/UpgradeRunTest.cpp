@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -232,6 +233,9 @@ TEST(UpgradeRun, TwoCtrlCsDuringTheDownloadGiveUpWithExitCode130) {
                                          "left unusable: upgrade it again."));
     EXPECT_THAT(tool.Output(), Not(HasSubstr(kCompletedBox)));
     EXPECT_THAT(tool.Output(), testing::EndsWith(" exit code 130\r\n"));
+    // The progress line went before the last word and is not drawn again under it.
+    const std::string output = tool.Output();
+    EXPECT_THAT(output.substr(output.find("Ctrl-C again: giving up")), Not(HasSubstr("% [")));
     EXPECT_EQ(tool.SettingsBefore().c_lflag, tool.SettingsNow().c_lflag);
 }
 
@@ -244,6 +248,27 @@ TEST(UpgradeRun, CtrlCOutsideTheDownloadEndsAtOnce) {
     EXPECT_EQ(tool.Wait(), 130) << tool.Output();
     EXPECT_THAT(tool.Output(), HasSubstr(" Ctrl-C: ended.\r\n"));
     EXPECT_THAT(tool.Output(), Not(HasSubstr(kAskAgain)));
+    // The line starts afresh, not after the terminal's echo of the Ctrl-C.
+    const std::string output = tool.Output();
+    const size_t ended = output.find(" Ctrl-C: ended.");
+    ASSERT_GT(ended, 13u);
+    const char before = output[ended - 13];  // just before the line's stamp
+    EXPECT_TRUE(before == '\r' || before == '\n') << output;
+}
+
+TEST(UpgradeRun, SigtermOutsideTheDownloadEndsAtOnceWithItsOwnLastLines) {
+    CliScenario scenario;
+    PtyTool tool;
+    ASSERT_TRUE(tool.Start(scenario.Args({"--json"}, {"--unplugged"})));  // waiting for a card
+    ASSERT_TRUE(tool.WaitFor("设备检测中...")) << tool.Output();
+    tool.Signal(SIGTERM);
+    EXPECT_EQ(tool.Wait(), 143) << tool.Output();
+    EXPECT_THAT(tool.Output(), HasSubstr(" SIGTERM: ended.\r\n"));
+    // The tool's own end, not the signal's: the last event says how it ended.
+    EXPECT_THAT(tool.Output(),
+                testing::ContainsRegex(
+                    R"(\{"event":"end","time":"[0-9:.]+","exitCode":143,"outcome":"cancelled"\})"));
+    EXPECT_EQ(tool.SettingsBefore().c_lflag, tool.SettingsNow().c_lflag);
 }
 
 TEST(UpgradeRun, ALostTerminalDuringTheDownloadLetsItFinish) {
@@ -366,6 +391,46 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 {"[kr9300e-upgrade_demo] 打开升级文件失败!"}}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// ---- The language of the tool's own texts ----
+
+struct LanguageCase {
+    const char* name;
+    std::vector<std::string> env;  // env(1)'s arguments before the program
+    bool chinese;
+};
+
+TEST(UpgradeRun, ItsOwnTextsAreChineseByDefaultAndEnglishUnderAnEnglishOrCLocale) {
+    const LanguageCase cases[] = {
+        {"no locale", {"-u", "LC_ALL", "-u", "LC_MESSAGES", "-u", "LANG"}, true},
+        {"Chinese", {"-u", "LC_MESSAGES", "LC_ALL=zh_CN.UTF-8", "LANG=en_US.UTF-8"}, true},
+        {"English", {"-u", "LC_ALL", "-u", "LC_MESSAGES", "LANG=en_US.UTF-8"}, false},
+        {"C", {"LC_ALL=C", "LANG=zh_CN.UTF-8"}, false},
+        {"messages", {"LC_ALL=", "LC_MESSAGES=POSIX", "LANG=zh_CN.UTF-8"}, false},
+    };
+    CliScenario scenario;
+    for (const LanguageCase& c : cases) {
+        std::vector<std::string> args = {"/usr/bin/env"};
+        args.insert(args.end(), c.env.begin(), c.env.end());
+        const std::vector<std::string> station = scenario.Args({"--count", "1"});
+        args.insert(args.end(), station.begin(), station.end());
+        const ToolResult result = RunTool(args);
+        EXPECT_EQ(result.exitCode, 0) << c.name << result.out << result.err;
+        // The station's own lines change language; the window's texts stay as they are.
+        EXPECT_THAT(result.out, HasSubstr(c.chinese ? " 第1张卡: 等待数据卡\n"
+                                                    : " card 1: waiting for the card\n"))
+            << c.name;
+        EXPECT_THAT(result.out, HasSubstr(c.chinese ? "合计: 1张卡, 1张完成, 0张失败"
+                                                    : "totals: 1 card, 1 completed"))
+            << c.name;
+        EXPECT_THAT(result.out, HasSubstr(kCompletedBox)) << c.name;
+
+        args.resize(1 + c.env.size());
+        args.insert(args.end(), {ProgramPath(), "--help"});
+        const ToolResult help = RunTool(args);
+        EXPECT_THAT(help.out, HasSubstr(c.chinese ? "退出码" : "Exit codes")) << c.name;
+    }
+}
 
 TEST(UpgradeRun, ABadCommandLineIsRefusedBeforeAnyCardIsTouched) {
     for (const std::vector<std::string>& args :
