@@ -299,8 +299,8 @@ struct EndCase {
     std::vector<std::string> card;
     ImageEdit image;
     int exitCode;
-    const char* outcome;  // the end event's
-    int windowExitCode;
+    const char* outcome;                 // the end event's
+    int windowExitCode;                  // -1: the window would not end
     std::vector<std::string> lastLines;  // the run's last lines before "exit code N"
 };
 
@@ -337,7 +337,7 @@ TEST_P(RunEnd, WithTheWindowsMessageAndTheExitCodeOfItsOutcome) {
     EXPECT_EQ(end["event"], "end");
     EXPECT_EQ(end["exitCode"], c.exitCode);
     EXPECT_EQ(end["outcome"], c.outcome);
-    EXPECT_EQ(end["windowExitCode"], c.windowExitCode);
+    EXPECT_EQ(end.value("windowExitCode", -1), c.windowExitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ImageEdit::None,
                 1,
                 "device-error",
-                1,
+                -1,  // the window would stay open
                 {"[ERROR] 下载有错误，请重新运行下载程序。",
                  "the window would stay open here with nothing more to do: ended"}},
         // The final reply's error: the supervisor ends the run, as in the window.

@@ -37,7 +37,7 @@ RunEnd Session::EndOf(int windowExitCode) {
     end.exitCode = ExitCodeOf(m_outcome);
     end.outcome = OutcomeWord(m_outcome);
     end.replyCode = m_replyCode;
-    end.windowExitCode = windowExitCode;
+    end.windowExitCode = m_leftOpen ? -1 : windowExitCode;
     return end;
 }
 
@@ -47,6 +47,15 @@ void Session::EndNow(int exitCode) {
         m_ownExitCode = exitCode;
     }
     platform::ExitProcess(exitCode);
+}
+
+void Session::EndLeftOpen() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_leftOpen = true;
+    }
+    m_out.Notice(Text(TextId::LeftOpen));
+    platform::ExitProcess(kExitFailed);
 }
 
 void Session::OnSignal(Signal signal) {

@@ -34,6 +34,10 @@ class Session {
     // From the signal thread.
     void OnSignal(Signal signal);
 
+    // Where the window would stay open with nothing more to happen: the run ends here, as a
+    // failed upgrade the window itself would not have ended.
+    [[noreturn]] void EndLeftOpen();
+
   private:
     // Ends the process from here, with the front end's own exit code.
     [[noreturn]] void EndNow(int exitCode);
@@ -47,6 +51,7 @@ class Session {
     std::optional<UpgradeOutcome> m_outcome;  // under m_mutex
     int m_replyCode = -1;                     // under m_mutex
     int m_ownExitCode = -1;                   // under m_mutex; set when the front end ends it
+    bool m_leftOpen = false;                  // under m_mutex
 };
 
 }  // namespace cli

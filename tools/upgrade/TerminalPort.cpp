@@ -1,9 +1,7 @@
 #include "TerminalPort.h"
 
-#include "Texts.h"
 #include "common/SharedState.h"
 #include "common/WorkerMessages.h"
-#include "platform/Platform.h"
 
 namespace cli {
 
@@ -26,9 +24,7 @@ void TerminalPort::PressBurnFileButton() {
 }
 
 void TerminalPort::EndIfStopped(bool stopped) {
-    if (!stopped) return;
-    m_out.Notice(Text(TextId::LeftOpen));
-    platform::ExitProcess(1);
+    if (stopped) m_session.EndLeftOpen();
 }
 
 }  // namespace cli

@@ -4,7 +4,7 @@
 // download that the supervisor does not end, an image that is not accepted), nobody is there
 // to close it: the run ends here, after the window's own message.
 
-#include "Outputs.h"
+#include "Session.h"
 #include "common/WindowPort.h"
 #include "ui/MessageLoop.h"
 
@@ -12,7 +12,7 @@ namespace cli {
 
 class TerminalPort : public WindowPort {
   public:
-    TerminalPort(ui::MessageLoop& loop, Outputs& out) : m_loop(loop), m_out(out) {}
+    TerminalPort(ui::MessageLoop& loop, Session& session) : m_loop(loop), m_session(session) {}
 
     bool IsAlive() override { return m_loop.IsAlive(); }
     void SetControlText(int controlId, const std::string& text) override {
@@ -36,7 +36,7 @@ class TerminalPort : public WindowPort {
     void EndIfStopped(bool stopped);
 
     ui::MessageLoop& m_loop;
-    Outputs& m_out;
+    Session& m_session;
 };
 
 }  // namespace cli

@@ -13,7 +13,7 @@ void RunOneUpgrade(const CliOptions& options, Outputs& out, Session& session,
                    std::function<void()> onStep) {
     TerminalView view(options, out, session, std::move(onStep));
     ui::MessageLoop loop(view);
-    TerminalPort port(loop, out);
+    TerminalPort port(loop, session);
     view.SetHandle(&port);
     SetUpgradeFacts(&view);
     CDownLoad_VarroApp app(loop, [&view] {
