@@ -127,23 +127,16 @@ bool Station::RunCard(int card, CardResult& result) {
     result.exitCode = child.Wait();
     result.seconds = SteadySeconds() - start;
     result.completed = result.exitCode == kExitCompleted && result.outcome == "completed";
-    if (result.exitCode == kExitInterrupted || result.exitCode == kExitTerminated) {
+    const bool interrupted = result.exitCode == kExitInterrupted;
+    const bool signalled = interrupted || result.exitCode == kExitTerminated;
+    if (signalled) {
         std::lock_guard<std::mutex> lock(m_mutex);  // the card's signal stops the station too
-        if (!m_stoppedBy) {
-            m_stoppedBy =
-                result.exitCode == kExitInterrupted ? Signal::Interrupt : Signal::Terminate;
-        }
+        if (!m_stoppedBy) m_stoppedBy = interrupted ? Signal::Interrupt : Signal::Terminate;
         m_stop = true;
+        result.result = Text(interrupted ? TextId::InterruptedResult : TextId::TerminatedResult);
     }
-    if (result.exitCode == kExitInterrupted || result.exitCode == kExitTerminated) {
-        result.result = Text(result.exitCode == kExitInterrupted ? TextId::InterruptedResult
-                                                                 : TextId::TerminatedResult);
-        return sawCard;  // a signal while waiting for a card ends no card
-    }
-    if (result.outcome == OutcomeWord(UpgradeOutcome::Cancelled)) {
-        return sawCard;
-    }
-    return true;
+    // A signal while the child waited for a card ends no card.
+    return sawCard || !(signalled || result.outcome == OutcomeWord(UpgradeOutcome::Cancelled));
 }
 
 void Station::WaitUntilCardRemoved() {

@@ -7,7 +7,6 @@
 #include "platform/Platform.h"
 #include "ui/AboutDlg.h"
 #include "ui/DialogTemplates.h"
-#include "ui/TextProgressCtrl.h"
 #include "ui/VersionDlg.h"
 
 namespace cli {
