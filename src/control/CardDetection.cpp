@@ -10,6 +10,7 @@
 #include "common/FailureLabels.h"
 #include "common/MainWindow.h"
 #include "common/SharedState.h"
+#include "common/UpgradeFacts.h"
 #include "control/PortDiscovery.h"
 #include "image/FlashConfig.h"
 #include "platform/Platform.h"
@@ -83,8 +84,10 @@ PassStep ReadVersionReply(platform::SerialPort& port, char* line1, char* line2) 
     TraceReplyLine(1, line1, end1);
     if (end1 == kAtLinePortLost) return PassStep::NextPass;
     // A silent card or a line too long for the buffer gives no version to read.
-    if (end1 < 0 || !HasReplyMark(line1))
+    if (end1 < 0 || !HasReplyMark(line1)) {
+        ReportOutcome(UpgradeOutcome::VersionUnreadable);
         EndOnVersionError(kLabelVersionUnreadable, kTextReadError);
+    }
 
     // The second line is not examined; only a port that has gone stops the pass.
     const int end2 = ReadAtLine(port, line2, AT_LINE_SIZE);
@@ -98,7 +101,11 @@ void ChooseConfiguration(const char* line1) {
     CFlashConfig config;
     const int loaded = config.LoadForVersion(line1, g_szVersion);
     const std::string version(g_szVersion, strnlen(g_szVersion, kVersionBufferSize));
-    if (loaded == 0) EndOnVersionError(kLabelVersionUnsupported, kTextVersionMismatch + version);
+    if (loaded == 0) {
+        ReportOutcome(UpgradeOutcome::VersionUnsupported);
+        EndOnVersionError(kLabelVersionUnsupported, kTextVersionMismatch + version);
+    }
+    ReportHardwareVersion(version);
 
     std::string imagePath;
     if (version == card::kVersionSamsung) GetDataFilePath(imagePath, kPathDatafileS);

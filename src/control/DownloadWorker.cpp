@@ -7,6 +7,7 @@
 #include "common/DownloadJob.h"
 #include "common/MainWindow.h"
 #include "common/SharedState.h"
+#include "common/UpgradeFacts.h"
 #include "common/WorkerMessages.h"
 #include "control/PortDiscovery.h"
 #include "link/ImageTransfer.h"
@@ -89,6 +90,7 @@ int OpenSlotPort(DownloadJob* job, int slot) {
         // A stopped worker is being reset from outside: no failure to report.
         if (WorkerThread::CurrentStopRequested()) return 0;
     }
+    ReportOutcome(UpgradeOutcome::PortNotOpened);
     PostWorkerMessage(job->hNotifyWnd, WM_DL_OPEN_FAILED, slot, 0);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "common/FailureLabels.h"
 #include "common/ImageFormat.h"
 #include "common/MainWindow.h"
+#include "common/UpgradeFacts.h"
 #include "link/Datagram.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
@@ -212,6 +213,7 @@ ImageVerdict ReadFailure(const std::string& error) {
 }
 
 int Reject(const ImageVerdict& verdict) {
+    ReportOutcome(UpgradeOutcome::ImageUnreadable);
     if (!verdict.trace.empty()) platform::Trace(verdict.trace);
     StandardMessageBox(verdict.message);
     return 0;
@@ -279,17 +281,23 @@ int VerifyImageFile(const std::string& path) {
 
 int VerifyImageFile(const std::string& path, ImageRejection& why) {
     why = ImageRejection::Faulty;
-    if (path.empty()) return 0;
+    if (path.empty()) {
+        ReportOutcome(UpgradeOutcome::ImageMissing);
+        return 0;
+    }
     const ImageVerdict verdict = CheckImageFile(path);
     switch (verdict.fault) {
         case ImageFault::OpenFailed:
+            ReportOutcome(UpgradeOutcome::ImageUnreadable);
             SetMainWindowText(IDC_MAIN_LABEL, kLabelImageUnreadable);
             StandardMessageBox(verdict.message);
             platform::ExitProcess(1);
         case ImageFault::NoMemory:
+            ReportOutcome(UpgradeOutcome::ImageUnreadable);
             StandardMessageBox(verdict.message);
             return 0;
         case ImageFault::CrcMismatch:
+            ReportOutcome(UpgradeOutcome::ImageCrcError);
             platform::Trace(verdict.trace);
             SetMainWindowText(IDC_MAIN_LABEL, kLabelImageRejected);
             StandardMessageBox(verdict.message);
@@ -303,6 +311,7 @@ int VerifyImageFile(const std::string& path, ImageRejection& why) {
     platform::Trace(kReadOkTrace);
     if (verdict.fault == ImageFault::Rrload) return Reject(verdict);
     if (verdict.oldDate && !AskImageDate(verdict.dateText)) {
+        ReportOutcome(UpgradeOutcome::DateDeclined);
         platform::Trace(kDateCancelledTrace);
         why = ImageRejection::DateDeclined;
         StandardMessageBox(kFileErrorMessage);

@@ -13,6 +13,7 @@
 #include "common/ImageFormat.h"
 #include "common/MainWindow.h"
 #include "common/SharedState.h"
+#include "common/UpgradeFacts.h"
 #include "common/WorkerMessages.h"
 #include "link/Datagram.h"
 #include "link/FramesAhead.h"
@@ -73,6 +74,7 @@ class ImageFile {
 // Ends the process like a failed datagram allocation: the image cannot be read, or the
 // transfer's buffers cannot be had.
 [[noreturn]] void EndWithMallocError() {
+    ReportOutcome(UpgradeOutcome::ImageUnreadable);
     SetMainWindowText(IDC_MAIN_LABEL, kLabelImageUnreadable);
     StandardMessageBox(kMallocErrorText);
     platform::ExitProcess(1);
@@ -163,6 +165,7 @@ bool Transfer::Handshake() {
     const uint8_t handshake = card::kHandshakeByte;
     for (;;) {
         if (m_port->Write(&handshake, 1) == WriteResult::InvalidHandle) {
+            ReportOutcome(UpgradeOutcome::LinkError);
             SetStatusText("WriteFile error first time");
             SetMainWindowText(IDC_MAIN_LABEL, kLabelOpenFailed);
             RetireOutstandingRead();
@@ -196,6 +199,7 @@ void Transfer::Prepare(const std::string& imagePath) {
     m_file = std::make_unique<ImageFile>(imagePath);
     if (!m_file->IsOpen()) {
         platform::Trace("cannot open " + imagePath + ": " + std::strerror(errno));
+        ReportOutcome(UpgradeOutcome::ImageUnreadable);
         SetMainWindowText(IDC_MAIN_LABEL, kLabelImageUnreadable);
         CaptionedMessageBox(kImageOpenErrorText, kErrorCaption, MessageIcon::Stop);
         platform::ExitProcess(1);
@@ -213,6 +217,7 @@ void Transfer::Prepare(const std::string& imagePath) {
     for (int i = 0; i < image::kEntryCount; ++i) total += image::EntryLength(m_header, i);
     m_total = int32_t(total);
     m_sent = 0;
+    ReportProgress(m_sent, m_total, 0);
     SetStatusText(ProgressText(m_sent, m_total));
 
     m_desc.pPayload = m_data.get();
@@ -237,6 +242,7 @@ bool Transfer::SendSegments() {
         SetStatusText("dl:WriteFile over");
         m_sent += frame.chunk;
         PostWorkerMessage(m_window, WM_DL_PROGRESS, Percentage(m_sent, m_total), m_slot);
+        ReportProgress(m_sent, m_total, Percentage(m_sent, m_total));
         SetStatusText(ProgressText(m_sent, m_total));
     }
 }
@@ -287,6 +293,7 @@ SendOutcome Transfer::SendDatagram(const uint8_t* frame, int32_t frameLength, Fr
             // The card was pulled out, as a read that delivers nothing; a worker being reset is
             // ending with the process and says nothing.
             if (!WorkerThread::CurrentStopRequested()) {
+                ReportOutcome(UpgradeOutcome::LinkError);
                 PostWorkerMessage(m_window, WM_DL_LINK_ERROR, m_slot, 0);
             }
             return SendOutcome::Ended;
@@ -304,6 +311,7 @@ SendOutcome Transfer::SendDatagram(const uint8_t* frame, int32_t frameLength, Fr
         }
         if (read.count == 0) {
             SetStatusTrace("dl:ReadFile return error2", 4, t);
+            ReportOutcome(UpgradeOutcome::LinkError);
             PostWorkerMessage(m_window, WM_DL_LINK_ERROR, m_slot, 0);
             return SendOutcome::Ended;
         }
@@ -318,6 +326,7 @@ SendOutcome Transfer::SendDatagram(const uint8_t* frame, int32_t frameLength, Fr
         if (code == card::DL_REPLY_ERROR3 || code == card::DL_REPLY_ERROR2 ||
             (code == card::DL_REPLY_RESEND && t == kFatal01Send)) {
             SetStatusTrace("dl:check error1", 6, t);
+            ReportOutcome(UpgradeOutcome::DeviceError, code);
             PostWorkerMessage(m_window, WM_DL_DEVICE_ERROR, code, m_slot);
             return SendOutcome::Ended;
         }
@@ -327,6 +336,7 @@ SendOutcome Transfer::SendDatagram(const uint8_t* frame, int32_t frameLength, Fr
             g_bDownloading.store(false);  // its last answer: the card is written no more
             SetMainWindowText(IDC_MAIN_LABEL, kLabelLinkFailed);
             CaptionedMessageBox(kUnrecognisedReplyText, kDownloadErrorCaption, MessageIcon::Stop);
+            ReportOutcome(UpgradeOutcome::LinkError);
             PostWorkerMessage(m_window, WM_DL_LINK_ERROR, m_slot, 0);
             return SendOutcome::Ended;
         }
@@ -354,6 +364,7 @@ int Transfer::Finish() {
     const uint8_t code = m_reply[card::kReplyCodeIndex];
     if (code == card::DL_REPLY_DONE) Complete();
 
+    ReportOutcome(UpgradeOutcome::FinalReplyError, code);
     // The bar is full, but the card did not confirm: the label says so before the boxes.
     SetMainWindowText(IDC_MAIN_LABEL, kLabelCardRefused);
     if (code == card::DL_REPLY_ERROR2 || code == card::DL_REPLY_ERROR3) {
@@ -377,6 +388,7 @@ void Transfer::Complete() {
     for (auto& frame : m_frames) frame.reset();
     m_file.reset();
     SetStatusText("下载完成");
+    ReportOutcome(UpgradeOutcome::Completed);
     StandardMessageBox(kCompletedText);
     ResetSlot(m_slot, false);
     platform::ExitProcess(0);

@@ -158,7 +158,7 @@ void ExitProcess(int code) {
         std::lock_guard<std::mutex> lock(g_hookMutex);
         hook = g_exitHook;
     }
-    if (hook) hook(code);
+    if (hook) code = hook(code);
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);

@@ -57,8 +57,9 @@ TraceSink SetTraceSink(TraceSink sink);
 [[noreturn]] void ExitProcess(int code);
 
 // Runs once, in the first ExitProcess, before the output is flushed: a front end's last word
-// on how the process ends. It must not call ExitProcess.
-using ExitHook = std::function<void(int code)>;
+// on how the process ends, and the exit code it ends with (the code asked for, or its own).
+// It must not call ExitProcess.
+using ExitHook = std::function<int(int code)>;
 void SetExitHook(ExitHook hook);
 
 // Full path of the running executable, and its folder without a trailing separator.

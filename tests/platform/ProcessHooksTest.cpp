@@ -109,10 +109,20 @@ TEST(ExitHookDeathTest, HasTheLastWordAndTheFirstCallersCodeStands) {
                 while (second.load() == 0) std::this_thread::yield();
                 WaitUntilThreadSleeps(second.load());
                 std::fprintf(stderr, "last word, code %d\n", code);
+                return code;
             });
             platform::ExitProcess(5);
         },
         testing::ExitedWithCode(5), "last word, code 5");
+}
+
+TEST(ExitHookDeathTest, GivesTheCodeTheProcessEndsWith) {
+    EXPECT_EXIT(
+        {
+            platform::SetExitHook([](int code) { return code + 40; });
+            platform::ExitProcess(1);
+        },
+        testing::ExitedWithCode(41), "");
 }
 
 }  // namespace

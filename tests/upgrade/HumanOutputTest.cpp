@@ -97,6 +97,30 @@ TEST(HumanOutput, TheEndLeavesTheLastProgressLineStandingAndTheCursorOnANewLine)
     EXPECT_EQ(out.Text(), "\r" + cli::ProgressLine(At(37), 60) + "\n12:34:56.789 exit code 130\n");
 }
 
+TEST(HumanOutput, ASignalsLastWordTakesTheProgressLineOffAndEachStartsALineOfItsOwn) {
+    CapturedOutput out(true, 60);
+    HumanOutput human(out, TestStamp);
+    human.Progress(At(37));
+    const std::string line = cli::ProgressLine(At(37), 60);
+    const std::string blank = "\r" + std::string(line.size(), ' ') + "\r";
+    // A warning: the progress line comes back below it.
+    human.SignalNotice("warned", false);
+    const std::string warned = "\r" + line + blank + "12:34:56.789 warned\n" + line;
+    EXPECT_EQ(out.Text(), warned);
+    // The last word: the progress line goes and is not drawn again, not even by a report on
+    // its way.
+    human.SignalNotice("given up", true);
+    human.Progress(At(38));
+    human.End(130);
+    EXPECT_EQ(out.Text(), warned + blank + "12:34:56.789 given up\n12:34:56.789 exit code 130\n");
+
+    // Without a progress line the terminal's ^C echo may stand where the cursor is.
+    CapturedOutput echo(true, 60);
+    HumanOutput early(echo, TestStamp);
+    early.SignalNotice("Ctrl-C: ended.", true);
+    EXPECT_EQ(echo.Text(), "\r12:34:56.789 Ctrl-C: ended.\n");
+}
+
 TEST(HumanOutput, APromptTakesTheProgressLineOff) {
     CapturedOutput out(true, 60);
     HumanOutput human(out, TestStamp);
@@ -121,11 +145,13 @@ TEST(HumanOutput, StationModeMarksEachCardsLinesAndEndsWithASummary) {
     HumanOutput human(out, TestStamp);
     human.BeginCard(1);
     human.Label("设备检测中...");
-    human.CardEnded({1, "2.00.00", "固件升级完成.\r\n请重新插拔数据卡!", 0, true, 42.2});
+    human.CardEnded(
+        {1, "2.00.00", "固件升级完成.\r\n请重新插拔数据卡!", 0, true, 42.2, "completed"});
     human.BeginCard(2);
-    human.CardEnded({2, "", "interrupted (Ctrl-C)", 130, false, 3});
-    human.Summary({{1, "2.00.00", "固件升级完成.\r\n请重新插拔数据卡!", 0, true, 42.2},
-                   {2, "", "interrupted (Ctrl-C)", 130, false, 3}});
+    human.CardEnded({2, "", "interrupted (Ctrl-C)", 130, false, 3, "cancelled"});
+    human.Summary({{1, "2.00.00", "固件升级完成.\r\n请重新插拔数据卡!", 0, true, 42.2, "completed"},
+                   {2, "", "interrupted (Ctrl-C)", 130, false, 3, "cancelled"}},
+                  0);
     EXPECT_EQ(out.Text(),
               "12:34:56.789 card 1: waiting for the card\n"
               "12:34:56.789 card 1: 设备检测中...\n"

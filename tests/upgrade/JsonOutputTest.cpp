@@ -70,12 +70,19 @@ TEST(JsonOutput, StationLinesCarryTheirCard) {
     cli::JsonOutput events(out, TestStamp);
     events.BeginCard(2);
     events.Label("设备检测中...");
-    events.CardEnded({2, "2.00.00", "下载程序错误，请重新下载", 1, false, 12.5});
-    events.Summary({{1, "2.00.00", "x", 0, true, 1}, {2, "2.00.00", "y", 1, false, 2}});
+    events.CardEnded(
+        {2, "2.00.00", "下载程序错误，请重新下载", 1, false, 12.5, "final-reply-error"});
+    events.Notice("take the card out");  // between two cards: still the card just done
+    events.Summary({{1, "2.00.00", "x", 0, true, 1, "completed"},
+                    {2, "2.00.00", "y", 1, false, 2, "link-error"}},
+                   3);
     events.End(1);
 
-    const std::vector<json> lines = ParseLines(out.Text());
-    ASSERT_EQ(lines.size(), 5u);
+    std::vector<json> lines = ParseLines(out.Text());
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[3]["event"], "notice");
+    EXPECT_EQ(lines[3]["card"], 2);
+    lines.erase(lines.begin() + 3);
     EXPECT_EQ(lines[0]["event"], "card");
     EXPECT_EQ(lines[0]["card"], 2);
     EXPECT_EQ(lines[1]["card"], 2);
@@ -87,7 +94,34 @@ TEST(JsonOutput, StationLinesCarryTheirCard) {
     EXPECT_EQ(lines[3]["cards"], 2);
     EXPECT_EQ(lines[3]["completed"], 1);
     EXPECT_EQ(lines[3]["failed"], 1);
+    EXPECT_EQ(lines[3]["asked"], 3);
+    EXPECT_EQ(lines[3]["notDone"], 1);
+    EXPECT_FALSE(lines[3].contains("card"));
     EXPECT_FALSE(lines[4].contains("card"));  // the station's own end
+}
+
+TEST(JsonOutput, AnUpgradesEndSaysItsOutcomeAndTheWindowsExitCodeBesideItsOwn) {
+    CapturedOutput out;
+    cli::JsonOutput events(out, TestStamp);
+    cli::RunEnd end(3);
+    end.outcome = "version-unsupported";
+    end.windowExitCode = 0;
+    events.End(end);
+    cli::RunEnd failed(1);
+    failed.outcome = "final-reply-error";
+    failed.replyCode = 2;
+    failed.windowExitCode = 1;
+    events.End(failed);
+    events.End(cli::RunEnd(130));  // the front end's own end: no window code
+
+    const std::vector<json> lines = ParseLines(out.Text());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], json::parse(R"({"event":"end","time":"12:34:56.789","exitCode":3,)"
+                                    R"("outcome":"version-unsupported","windowExitCode":0})"));
+    EXPECT_EQ(lines[1]["replyCode"], 2);
+    EXPECT_EQ(lines[1]["windowExitCode"], 1);
+    EXPECT_FALSE(lines[2].contains("windowExitCode"));
+    EXPECT_FALSE(lines[2].contains("replyCode"));
 }
 
 cli::CliOptions Options(bool json, bool quiet = false, bool trace = false) {

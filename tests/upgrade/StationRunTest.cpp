@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <nlohmann/json.hpp>
 
@@ -13,8 +14,27 @@ namespace {
 
 using nlohmann::json;
 using testing::HasSubstr;
+using testing::Not;
 
 const std::vector<std::string> kSecondCardFails = {"--card", "2", "--final-reply", "0x02"};
+// The card's pause before each data datagram's answer (scaled): long enough for a signal.
+const std::vector<std::string> kSlowCard = {"--flash-delay-ms", "1000"};
+constexpr char kAskAgain[] = "Press Ctrl-C again within 5 seconds to give up";
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Starts three cards on a terminal and waits until the second one's image is being written.
+void StartUntilCardTwoDownloads(PtyTool& tool, const CliScenario& scenario) {
+    ASSERT_TRUE(tool.Start(scenario.Args({"--count", "3"}, kSlowCard)));
+    ASSERT_TRUE(tool.WaitFor("card 2: 升级进行中")) << tool.Output();
+    ASSERT_TRUE(tool.WaitFor("  0% [", tool.Output().find("card 2: 升级进行中"))) << tool.Output();
+}
 
 TEST(StationRun, ThreeCardsOfWhichTheSecondFailsEndWithASummaryAndExitCodeOne) {
     CliScenario scenario;
@@ -23,13 +43,22 @@ TEST(StationRun, ThreeCardsOfWhichTheSecondFailsEndWithASummaryAndExitCodeOne) {
     std::vector<json> ends;
     json summary, end;
     std::set<int> cardsWithProgress;
+    std::vector<json> banners;
     for (const std::string& line : Lines(result.out)) {
         const json event = json::parse(line);
         if (event["event"] == "card-end") ends.push_back(event);
         if (event["event"] == "summary") summary = event;
         if (event["event"] == "end") end = event;
         if (event["event"] == "progress") cardsWithProgress.insert(event["card"].get<int>());
+        if (event["event"] == "banner") banners.push_back(event);
+        // Every line but the station's own last two says which card it belongs to.
+        if (event["event"] != "summary" && event["event"] != "end") {
+            EXPECT_TRUE(event.contains("card")) << event;
+        }
     }
+    // The window's banner once, from the first card.
+    ASSERT_EQ(banners.size(), 3u) << result.out;
+    for (const json& banner : banners) EXPECT_EQ(banner["card"], 1);
     ASSERT_EQ(ends.size(), 3u) << result.out;
     EXPECT_EQ(ends[0]["completed"], true);
     EXPECT_EQ(ends[1]["completed"], false);
@@ -58,6 +87,7 @@ TEST(StationRun, ThreeCardsOfWhichTheSecondFailsEndWithASummaryAndExitCodeOne) {
     EXPECT_THAT(table.out, HasSubstr("totals: 3 cards, 2 completed, 1 failed, "));
     EXPECT_THAT(table.out,
                 HasSubstr(" card 2: 设备检测中...\n"));  // each card's lines marked with it
+    EXPECT_EQ(Count(table.out, "工具版本号"), 1) << table.out;
 }
 
 TEST(StationRun, CtrlCWhileWaitingForTheNextCardEndsTheStationWithItsSummary) {
@@ -68,8 +98,61 @@ TEST(StationRun, CtrlCWhileWaitingForTheNextCardEndsTheStationWithItsSummary) {
     ASSERT_TRUE(tool.WaitFor("card 2: waiting for the card")) << tool.Output();
     ASSERT_TRUE(tool.WaitFor("card 2: 设备检测中...")) << tool.Output();
     tool.Type("\x03");
-    EXPECT_EQ(tool.Wait(), 0) << tool.Output();  // the one card there was completed
+    // The one card there was completed, and the station was stopped: never 0.
+    EXPECT_EQ(tool.Wait(), 130) << tool.Output();
     EXPECT_THAT(tool.Output(), HasSubstr("totals: 1 card, 1 completed, 0 failed"));
+    // No row for the card that never came.
+    EXPECT_THAT(tool.Output(), Not(HasSubstr("card 2: failed")));
+    EXPECT_THAT(tool.Output(), Not(testing::ContainsRegex("\n   2  ")));
+}
+
+// One Ctrl-C on the terminal during the second of three cards: the card hears it too, warns
+// and goes on; the station stops after it and says that one card was not done.
+TEST(StationRun, OneCtrlCDuringACardStopsAfterItWithExitCode130AndTheCardsNotDone) {
+    CliScenario scenario;
+    PtyTool tool;
+    StartUntilCardTwoDownloads(tool, scenario);
+    tool.Type("\x03");
+    EXPECT_EQ(tool.Wait(), 130) << tool.Output();
+    const std::string output = tool.Output();
+    EXPECT_THAT(output, HasSubstr("Ctrl-C: the station stops after this card"));
+    EXPECT_THAT(output, HasSubstr(kAskAgain));
+    EXPECT_THAT(output, HasSubstr("card 2: completed in "));
+    EXPECT_THAT(output, HasSubstr("totals: 2 cards, 2 completed, 0 failed, "));
+    EXPECT_THAT(output, HasSubstr("; of 3 asked, 1 not done"));
+    EXPECT_THAT(output, Not(HasSubstr("card 3: ")));
+}
+
+// A supervisor's kill -INT reaches the station alone: the card in hand hears each as it would
+// hear a terminal's Ctrl-C, so the second gives it up.
+TEST(StationRun, SigintSentToTheStationAloneReachesTheCardInHand) {
+    CliScenario scenario;
+    PtyTool tool;
+    StartUntilCardTwoDownloads(tool, scenario);
+    tool.Signal(SIGINT);
+    ASSERT_TRUE(tool.WaitFor(kAskAgain)) << tool.Output();
+    tool.Signal(SIGINT);
+    EXPECT_EQ(tool.Wait(), 130) << tool.Output();
+    const std::string output = tool.Output();
+    EXPECT_THAT(output, HasSubstr("card 2: Ctrl-C again: giving up the upgrade."));
+    EXPECT_THAT(output, testing::ContainsRegex("\n   2  2\\.00\\.00    130 +[0-9:]+  interrupted"));
+    EXPECT_THAT(output, HasSubstr("totals: 2 cards, 1 completed, 1 failed, "));
+    EXPECT_THAT(output, HasSubstr("; of 3 asked, 1 not done"));
+}
+
+// SIGTERM: the card being written is finished, then the station ends with 143.
+TEST(StationRun, SigtermLetsTheCardBeingWrittenFinishThenEndsWith143) {
+    CliScenario scenario;
+    PtyTool tool;
+    StartUntilCardTwoDownloads(tool, scenario);
+    tool.Signal(SIGTERM);
+    EXPECT_EQ(tool.Wait(), 143) << tool.Output();
+    const std::string output = tool.Output();
+    EXPECT_THAT(output, HasSubstr("SIGTERM: the station stops after this card"));
+    EXPECT_THAT(output, HasSubstr("card 2: SIGTERM: the image is being written to the card"));
+    EXPECT_THAT(output, HasSubstr("card 2: completed in "));
+    EXPECT_THAT(output, HasSubstr("; of 3 asked, 1 not done"));
+    EXPECT_THAT(output, Not(HasSubstr("card 3: ")));
 }
 
 }  // namespace

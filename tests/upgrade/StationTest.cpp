@@ -21,9 +21,11 @@ namespace {
 using nlohmann::json;
 using testing::HasSubstr;
 
-// A child that reads the card's version, shows its last box and ends with `exitCode`.
+// A child that reads the card's version, shows its last box and ends with `exitCode` and the
+// outcome (by default: completed after the completion box, else a failed final reply).
 std::vector<std::string> ChildScript(const std::string& version, const std::string& box,
-                                     int exitCode) {
+                                     int exitCode, std::string outcome = "") {
+    if (outcome.empty()) outcome = box == kCompletedText ? "completed" : "final-reply-error";
     const std::string events =
         cli::JsonObject().Text("event", "label").Text("text", "设备检测中...").Line() + "\n" +
         cli::JsonObject()
@@ -38,7 +40,13 @@ std::vector<std::string> ChildScript(const std::string& version, const std::stri
             .Text("icon", "warning")
             .Text("text", box)
             .Line() +
-        "\n" + cli::JsonObject().Text("event", "end").Number("exitCode", exitCode).Line() + "\n";
+        "\n" +
+        cli::JsonObject()
+            .Text("event", "end")
+            .Number("exitCode", exitCode)
+            .Text("outcome", outcome)
+            .Line() +
+        "\n";
     return {"-c", "printf '%s' \"$0\"; exit " + std::to_string(exitCode), events};
 }
 
@@ -109,6 +117,9 @@ TEST_F(StationTest, ThreeCardsOfWhichTheSecondFailsEndWithExitCodeOne) {
     EXPECT_EQ(Events(lines, "label").size(), 3u);
     EXPECT_EQ(Events(lines, "label")[1]["card"], 2);
     EXPECT_EQ(Events(lines, "notice").size(), 2u);
+    // The notice between two cards carries the card just done.
+    EXPECT_EQ(Events(lines, "notice")[0]["card"], 1);
+    EXPECT_EQ(Events(lines, "notice")[1]["card"], 2);
     EXPECT_EQ(presentPolls.load(), 6);
 }
 
@@ -128,8 +139,9 @@ TEST_F(StationTest, EveryCardCompletedIsExitCodeZeroAndTheSummaryTableSaysSo) {
 TEST_F(StationTest, AVersionErrorEndsWithZeroButIsNoCompletedCard) {
     CapturedOutput out;
     cli::JsonOutput events(out, TestStamp);
-    cli::StationSetup setup =
-        Setup([](int) { return ChildScript("9.99.99", "版本号匹配错误:9.99.99", 0); });
+    cli::StationSetup setup = Setup([](int) {
+        return ChildScript("9.99.99", "版本号匹配错误:9.99.99", 0, "version-unsupported");
+    });
     setup.count = 1;
     cli::Station station(setup, events);
     EXPECT_EQ(station.Run(), 1);
@@ -141,12 +153,14 @@ TEST_F(StationTest, CtrlCDuringACardStopsAfterItAndWhileWaitingStopsAtOnce) {
     cli::JsonOutput events(out, TestStamp);
     cli::Station* running = nullptr;
     cli::StationSetup setup = Setup([&](int card) {
-        if (card == 2) running->OnInterrupt();  // as card 2's child starts
+        if (card == 2)
+            running->OnSignal(cli::Signal::Interrupt,
+                              cli::SignalSource::Terminal);  // as card 2's child starts
         return ChildScript("2.00.00", kCompletedText, 0);
     });
     cli::Station station(setup, events);
     running = &station;
-    EXPECT_EQ(station.Run(), 0);
+    EXPECT_EQ(station.Run(), 130);  // stopped by Ctrl-C, however the cards went
     std::vector<json> lines = JsonLines(out.Text());
     EXPECT_EQ(Events(lines, "card-end").size(), 2u);
     EXPECT_THAT(out.Text(), HasSubstr("the station stops after this card"));
@@ -159,7 +173,7 @@ TEST_F(StationTest, CtrlCDuringACardStopsAfterItAndWhileWaitingStopsAtOnce) {
         return std::vector<std::string>{"-c", "exit 130"};
     });
     cli::Station second(interrupted, waitingEvents);
-    EXPECT_EQ(second.Run(), 0);
+    EXPECT_EQ(second.Run(), 130);
     lines = JsonLines(waiting.Text());
     EXPECT_EQ(Events(lines, "card-end").size(), 1u);
     EXPECT_EQ(Events(lines, "summary")[0]["cards"], 1);

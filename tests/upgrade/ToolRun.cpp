@@ -19,6 +19,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The tools run here speak English, whatever the machine's locale: the lines the tests look for
+// are the English ones. A test of another language says so on the tool's command line (env).
+const bool kEnglishTools = setenv("LC_ALL", "C", 1) == 0;
+
 std::vector<char*> Pointers(const std::vector<std::string>& texts) {
     std::vector<char*> pointers;
     for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
@@ -144,6 +148,10 @@ bool PtyTool::Start(const std::vector<std::string>& args) {
     }
     m_reader = std::thread([this] { Read(); });
     return true;
+}
+
+void PtyTool::Signal(int number) {
+    if (m_pid > 0) kill(m_pid, number);
 }
 
 void PtyTool::Read() {

@@ -42,6 +42,8 @@ class PtyTool {
     void Type(const std::string& text);
     // The terminal goes away, as when an SSH connection drops.
     void HangUp();
+    // Sends `number` to the tool's process alone, as a supervisor's kill(1) does.
+    void Signal(int number);
     // Waits for the end: the exit code, 128 + signal, or -1 when killed at the bound.
     int Wait(int boundMs = kToolBoundMs);
     std::string Output() const;

@@ -4,7 +4,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "CliScenario.h"
@@ -161,7 +163,7 @@ TEST_P(DateQuestion, IsAnsweredAndTheRunEndsAccordingly) {
     }
     EXPECT_EQ(exitCode, c.exitCode) << output;
     EXPECT_THAT(output, HasSubstr(c.answerLine));
-    if (c.exitCode == 1) {
+    if (c.exitCode != 0) {
         // Turned down: the image is not written, and the run says why it ends.
         EXPECT_THAT(output, HasSubstr("file is error. please choose another file!"));
         EXPECT_THAT(output, HasSubstr("the window would stay open here"));
@@ -181,12 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "date question: 版本时间2004年3月24日: yes (--yes)"},
         DateCase{
-            "no_option", {"--no"}, false, "", 1, "date question: 版本时间2004年3月24日: no (--no)"},
+            "no_option", {"--no"}, false, "", 4, "date question: 版本时间2004年3月24日: no (--no)"},
         DateCase{"no_terminal",
                  {},
                  false,
                  "",
-                 1,
+                 4,
                  "date question: 版本时间2004年3月24日: no (no terminal)"},
         DateCase{"typed_yes",
                  {},
@@ -195,12 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "date question: 版本时间2004年3月24日: yes (terminal)"},
         DateCase{
-            "typed_no", {}, true, "n\n", 1, "date question: 版本时间2004年3月24日: no (terminal)"},
+            "typed_no", {}, true, "n\n", 4, "date question: 版本时间2004年3月24日: no (terminal)"},
         DateCase{"typed_enter",
                  {},
                  true,
                  "\n",
-                 1,
+                 4,
                  "date question: 版本时间2004年3月24日: no (terminal)"}),
     [](const testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
 
@@ -231,6 +233,9 @@ TEST(UpgradeRun, TwoCtrlCsDuringTheDownloadGiveUpWithExitCode130) {
                                          "left unusable: upgrade it again."));
     EXPECT_THAT(tool.Output(), Not(HasSubstr(kCompletedBox)));
     EXPECT_THAT(tool.Output(), testing::EndsWith(" exit code 130\r\n"));
+    // The progress line went before the last word and is not drawn again under it.
+    const std::string output = tool.Output();
+    EXPECT_THAT(output.substr(output.find("Ctrl-C again: giving up")), Not(HasSubstr("% [")));
     EXPECT_EQ(tool.SettingsBefore().c_lflag, tool.SettingsNow().c_lflag);
 }
 
@@ -243,6 +248,27 @@ TEST(UpgradeRun, CtrlCOutsideTheDownloadEndsAtOnce) {
     EXPECT_EQ(tool.Wait(), 130) << tool.Output();
     EXPECT_THAT(tool.Output(), HasSubstr(" Ctrl-C: ended.\r\n"));
     EXPECT_THAT(tool.Output(), Not(HasSubstr(kAskAgain)));
+    // The line starts afresh, not after the terminal's echo of the Ctrl-C.
+    const std::string output = tool.Output();
+    const size_t ended = output.find(" Ctrl-C: ended.");
+    ASSERT_GT(ended, 13u);
+    const char before = output[ended - 13];  // just before the line's stamp
+    EXPECT_TRUE(before == '\r' || before == '\n') << output;
+}
+
+TEST(UpgradeRun, SigtermOutsideTheDownloadEndsAtOnceWithItsOwnLastLines) {
+    CliScenario scenario;
+    PtyTool tool;
+    ASSERT_TRUE(tool.Start(scenario.Args({"--json"}, {"--unplugged"})));  // waiting for a card
+    ASSERT_TRUE(tool.WaitFor("设备检测中...")) << tool.Output();
+    tool.Signal(SIGTERM);
+    EXPECT_EQ(tool.Wait(), 143) << tool.Output();
+    EXPECT_THAT(tool.Output(), HasSubstr(" SIGTERM: ended.\r\n"));
+    // The tool's own end, not the signal's: the last event says how it ended.
+    EXPECT_THAT(tool.Output(),
+                testing::ContainsRegex(
+                    R"(\{"event":"end","time":"[0-9:.]+","exitCode":143,"outcome":"cancelled"\})"));
+    EXPECT_EQ(tool.SettingsBefore().c_lflag, tool.SettingsNow().c_lflag);
 }
 
 TEST(UpgradeRun, ALostTerminalDuringTheDownloadLetsItFinish) {
@@ -266,11 +292,15 @@ TEST(UpgradeRun, AClosedStdoutIsSaidOnStderrAndTheUpgradeCompletes) {
 
 // ---- The ends of a run ----
 
+enum class ImageEdit { None, Remove, Corrupt };
+
 struct EndCase {
     const char* name;
     std::vector<std::string> card;
-    bool removeImage;
+    ImageEdit image;
     int exitCode;
+    const char* outcome;                 // the end event's
+    int windowExitCode;                  // -1: the window would not end
     std::vector<std::string> lastLines;  // the run's last lines before "exit code N"
 };
 
@@ -280,45 +310,127 @@ void PrintTo(const EndCase& c, std::ostream* os) {
 
 class RunEnd : public testing::TestWithParam<EndCase> {};
 
-TEST_P(RunEnd, WithTheWindowsMessageAndItsExitCode) {
+// The exit code says how the upgrade went, whatever exit code the window has for it; the
+// end event says the outcome and the window's code beside the tool's.
+TEST_P(RunEnd, WithTheWindowsMessageAndTheExitCodeOfItsOutcome) {
     const EndCase& c = GetParam();
     CliScenario scenario;
-    if (c.removeImage) std::remove(scenario.File("datafile_s").c_str());
-    const ToolResult result = RunTool(scenario.Args({}, c.card));
+    if (c.image == ImageEdit::Remove) std::remove(scenario.File("datafile_s").c_str());
+    if (c.image == ImageEdit::Corrupt) {
+        std::vector<uint8_t> bytes = ReadFileBytes(scenario.File("datafile_s"));
+        ASSERT_GT(bytes.size(), 100u);
+        bytes[100] ^= 0xFF;
+        std::ofstream(scenario.File("datafile_s"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    const ToolResult result = RunTool(scenario.Args({"--json"}, c.card));
     EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
-    std::vector<std::string> lines = UnstampedLines(result.out);
-    ASSERT_GE(lines.size(), c.lastLines.size() + 1) << result.out;
+    std::vector<std::string> lines = UnstampedLines(result.err);
+    ASSERT_GE(lines.size(), c.lastLines.size() + 1) << result.err;
     EXPECT_EQ(lines.back(), "exit code " + std::to_string(c.exitCode));
     const std::vector<std::string> last(lines.end() - long(c.lastLines.size()) - 1,
                                         lines.end() - 1);
-    EXPECT_EQ(last, c.lastLines) << result.out;
+    EXPECT_EQ(last, c.lastLines) << result.err;
+    const std::vector<json> events = JsonLines(result.out);
+    ASSERT_FALSE(events.empty());
+    const json& end = events.back();
+    EXPECT_EQ(end["event"], "end");
+    EXPECT_EQ(end["exitCode"], c.exitCode);
+    EXPECT_EQ(end["outcome"], c.outcome);
+    EXPECT_EQ(end.value("windowExitCode", -1), c.windowExitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RunEnd,
     testing::Values(
         // An error code in a data reply: the window would show its box and stay open.
-        EndCase{
-            "device_error",
-            {"--reply", "3=0x02"},
-            false,
-            1,
-            {"[ERROR] 下载有错误，请重新运行下载程序。",
-             "the window would stay open here with nothing more to do: ended with exit code 1"}},
+        EndCase{"device_error",
+                {"--reply", "3=0x02"},
+                ImageEdit::None,
+                1,
+                "device-error",
+                -1,  // the window would stay open
+                {"[ERROR] 下载有错误，请重新运行下载程序。",
+                 "the window would stay open here with nothing more to do: ended"}},
         // The final reply's error: the supervisor ends the run, as in the window.
         EndCase{"final_error",
                 {"--final-reply", "0x02"},
-                false,
+                ImageEdit::None,
+                1,
+                "final-reply-error",
                 1,
                 {"[kr9300e-upgrade_demo] 下载有错误，请重新运行下载程序",
                  "[kr9300e-upgrade_demo] 下载程序错误，请重新下载"}},
+        // The window ends these with 0; nothing was written to the card.
         EndCase{"unsupported_version",
                 {"--version", "9.99.99"},
-                false,
+                ImageEdit::None,
+                3,
+                "version-unsupported",
                 0,
                 {"[kr9300e-upgrade_demo] 版本号匹配错误:9.99.99"}},
-        EndCase{"image_missing", {}, true, 1, {"[kr9300e-upgrade_demo] 打开升级文件失败!"}}),
+        EndCase{"unreadable_version",
+                {"--reply-style", "none"},
+                ImageEdit::None,
+                3,
+                "version-unreadable",
+                0,
+                {"[kr9300e-upgrade_demo] 读取卡侧版本号出错", ""}},  // its second line: unstamped
+        EndCase{"image_crc_error",
+                {},
+                ImageEdit::Corrupt,
+                4,
+                "image-crc-error",
+                0,
+                {"[kr9300e-upgrade_demo] 烧录文件CRC检测错误!"}},
+        EndCase{"image_missing",
+                {},
+                ImageEdit::Remove,
+                4,
+                "image-unreadable",
+                1,
+                {"[kr9300e-upgrade_demo] 打开升级文件失败!"}}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// ---- The language of the tool's own texts ----
+
+struct LanguageCase {
+    const char* name;
+    std::vector<std::string> env;  // env(1)'s arguments before the program
+    bool chinese;
+};
+
+TEST(UpgradeRun, ItsOwnTextsAreChineseByDefaultAndEnglishUnderAnEnglishOrCLocale) {
+    const LanguageCase cases[] = {
+        {"no locale", {"-u", "LC_ALL", "-u", "LC_MESSAGES", "-u", "LANG"}, true},
+        {"Chinese", {"-u", "LC_MESSAGES", "LC_ALL=zh_CN.UTF-8", "LANG=en_US.UTF-8"}, true},
+        {"English", {"-u", "LC_ALL", "-u", "LC_MESSAGES", "LANG=en_US.UTF-8"}, false},
+        {"C", {"LC_ALL=C", "LANG=zh_CN.UTF-8"}, false},
+        {"messages", {"LC_ALL=", "LC_MESSAGES=POSIX", "LANG=zh_CN.UTF-8"}, false},
+    };
+    CliScenario scenario;
+    for (const LanguageCase& c : cases) {
+        std::vector<std::string> args = {"/usr/bin/env"};
+        args.insert(args.end(), c.env.begin(), c.env.end());
+        const std::vector<std::string> station = scenario.Args({"--count", "1"});
+        args.insert(args.end(), station.begin(), station.end());
+        const ToolResult result = RunTool(args);
+        EXPECT_EQ(result.exitCode, 0) << c.name << result.out << result.err;
+        // The station's own lines change language; the window's texts stay as they are.
+        EXPECT_THAT(result.out, HasSubstr(c.chinese ? " 第1张卡: 等待数据卡\n"
+                                                    : " card 1: waiting for the card\n"))
+            << c.name;
+        EXPECT_THAT(result.out, HasSubstr(c.chinese ? "合计: 1张卡, 1张完成, 0张失败"
+                                                    : "totals: 1 card, 1 completed"))
+            << c.name;
+        EXPECT_THAT(result.out, HasSubstr(kCompletedBox)) << c.name;
+
+        args.resize(1 + c.env.size());
+        args.insert(args.end(), {ProgramPath(), "--help"});
+        const ToolResult help = RunTool(args);
+        EXPECT_THAT(help.out, HasSubstr(c.chinese ? "退出码" : "Exit codes")) << c.name;
+    }
+}
 
 TEST(UpgradeRun, ABadCommandLineIsRefusedBeforeAnyCardIsTouched) {
     for (const std::vector<std::string>& args :

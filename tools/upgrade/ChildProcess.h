@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "upgrade/Signals.h"
+
 namespace cli {
 
 class ChildProcess {
@@ -23,6 +25,9 @@ class ChildProcess {
     bool ReadLine(std::string& line);
     // Waits until it has ended: its exit code, or 128 + the signal that ended it.
     int Wait();
+    // Sends it `signal` as a terminal would; only before Wait. Nothing on Windows, where the
+    // console's Ctrl-C reaches every process on it.
+    void Pass(Signal signal);
 
   private:
     // Waits for more of its output into `buffer`: how many bytes came, 0 once it has ended.

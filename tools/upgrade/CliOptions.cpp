@@ -2,43 +2,10 @@
 
 #include "options/NumberText.h"
 #include "platform/Files.h"
+#include "upgrade/Texts.h"
 
 namespace cli {
 namespace {
-
-constexpr char kHelp[] =
-    R"(kr9300e-upgrade: upgrades the firmware of a KR9300E data card, as the DownLoad_Varro
-window does, on a terminal, over SSH, from a script or card after card on a line.
-
-It waits for the card, reads its hardware version, takes sumsang.cfg and datafile_s (2.00.00)
-or hynix.cfg and datafile_h (2.10.00) from the program's folder, checks the image, switches the
-card into download mode and sends it the image. Every step is a line with the time; every
-message the window would show in a box is a line too, answered OK.
-
-Usage: kr9300e-upgrade [options]
-  --data-dir DIR   read the four files from DIR instead of the program's folder
-  --yes, --no      the answer to "the image is older than 2005-06-20, go on?"; without either
-                   it is asked on the terminal, and answered no when there is none
-  --json           one JSON object a line on stdout for every event; the lines for people
-                   go to stderr then
-  --quiet          no lines for people (with --json: the events alone)
-  --trace          add the hidden status line and the trace output
-  --list           list the serial ports, mark the card's, and say why one cannot be opened
-  --repeat         station mode: after each card, wait for the next one, until Ctrl-C
-  --count N        station mode for N cards
-  --help           this text
-  --version        the tool's version
-
-Ctrl-C ends the program at once, except while the image is being written to the card: then
-the first Ctrl-C asks to press it again within a few seconds, since a card left half-written
-may not start again.
-
-Exit codes: 0 the upgrade completed, and also after the card's version could not be read or
-is not supported and after an image CRC error (as the window); 1 any other failure; 2 a bad
-command line; 129 the terminal went away; 130 ended by Ctrl-C. --list: 0 when a port of the
-card is present and can be opened, 1 otherwise. Station mode: 0 only when every card
-completed, else 1.
-)";
 
 constexpr uint32_t kMaxCount = 1000000;
 
@@ -182,7 +149,7 @@ std::vector<std::string> ChildArguments(const CliOptions& options) {
 }
 
 const char* HelpText() {
-    return kHelp;
+    return Text(TextId::Help);
 }
 
 }  // namespace cli

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+#include "upgrade/ExitCodes.h"
 
-// Exit codes of the front end itself; an upgrade ends with the codes of the window (0 and 1).
-inline constexpr int kExitUsage = 2;          // unknown option, bad value, --data-dir not a folder
-inline constexpr int kExitInterrupted = 130;  // ended by Ctrl-C (128 + SIGINT, as shells report)
-inline constexpr int kExitHungUp = 129;       // the terminal went away (128 + SIGHUP)
+namespace cli {
 
 enum class DateAnswer { Ask, Yes, No };  // Ask: on the terminal, or no without one
 

@@ -18,6 +18,17 @@ struct CardResult {
     int exitCode = 0;
     bool completed = false;  // the upgrade completed
     double seconds = 0;
+    std::string outcome;  // the upgrade's outcome word; empty when the child said none
+};
+
+// How a run ended: the tool's exit code, and for one upgrade its outcome and the code the
+// window would have ended the process with.
+struct RunEnd {
+    RunEnd(int code = 0) : exitCode(code) {}  // a run that is no upgrade: the code alone
+    int exitCode = 0;
+    std::string outcome;      // OutcomeWord's; empty: not an upgrade
+    int replyCode = -1;       // the card's reply code of a device or final reply error
+    int windowExitCode = -1;  // -1: the window would not have ended (the front end ended it)
 };
 
 class EventSink {
@@ -40,13 +51,20 @@ class EventSink {
     virtual void Trace(const std::string& line) = 0;
     // What the front end itself has to say (Ctrl-C, a closed output, station steps).
     virtual void Notice(const std::string& text) = 0;
+    // What the front end says on a signal, on a line of its own; `last`: the process ends
+    // with it, and no progress line is drawn again.
+    virtual void SignalNotice(const std::string& text, bool /*last*/) { Notice(text); }
+    // The window's title and first texts, before the upgrade starts: once per run, and once
+    // per station.
+    virtual void Banner(const std::string& text) = 0;
     // Station mode: the next card's upgrade begins (what follows belongs to it), a card's
     // result, and the totals.
     virtual void BeginCard(int card) = 0;
     virtual void CardEnded(const CardResult& result) = 0;
-    virtual void Summary(const std::vector<CardResult>& cards) = 0;
+    // `asked`: the number of cards asked for, 0 for until stopped.
+    virtual void Summary(const std::vector<CardResult>& cards, uint32_t asked) = 0;
     // The last event of a run.
-    virtual void End(int exitCode) = 0;
+    virtual void End(const RunEnd& end) = 0;
 };
 
 }  // namespace cli

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "upgrade/Texts.h"
+
 namespace cli {
 namespace {
 
@@ -101,7 +103,7 @@ void HumanOutput::Version(const std::string& /*version*/, const std::string& lab
 }
 
 void HumanOutput::Image(const std::string& path) {
-    Lines("image: " + path);
+    Lines(Text(TextId::ImageLine, {path}));
 }
 
 void HumanOutput::Progress(const ProgressReport& report) {
@@ -136,7 +138,7 @@ void HumanOutput::Box(const std::string& caption, const std::string& /*icon*/,
 }
 
 void HumanOutput::Question(const std::string& text, bool goOn, const std::string& by) {
-    Lines("date question: " + text + ": " + (goOn ? "yes" : "no") + " (" + by + ")");
+    Lines(Text(TextId::DateQuestionLine, {text, Text(goOn ? TextId::Yes : TextId::No), by}));
 }
 
 void HumanOutput::Prompt(const std::string& text) {
@@ -159,6 +161,23 @@ void HumanOutput::Notice(const std::string& text) {
     Lines(text);
 }
 
+void HumanOutput::Banner(const std::string& text) {
+    Lines(text);
+}
+
+void HumanOutput::SignalNotice(const std::string& text, bool last) {
+    {
+        // The terminal may have echoed ^C where the cursor stands: the line starts afresh.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_terminal && m_progressShown == 0 && !m_promptOpen) Write("\r");
+        if (last) {
+            ClearProgress();
+            m_progressFinished = true;  // nothing is drawn under the last word
+        }
+    }
+    Lines(text);
+}
+
 void HumanOutput::BeginCard(int card) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -166,9 +185,9 @@ void HumanOutput::BeginCard(int card) {
         m_lastStep = -1;
         m_progressFinished = false;
     }
-    Lines("card " + std::to_string(card) + ": waiting for the card");
+    Lines(Text(TextId::WaitingForCard, {std::to_string(card)}));
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_cardPrefix = "card " + std::to_string(card) + ": ";
+    m_cardPrefix = Text(TextId::CardPrefix, {std::to_string(card)});
 }
 
 void HumanOutput::CardEnded(const CardResult& result) {
@@ -176,14 +195,13 @@ void HumanOutput::CardEnded(const CardResult& result) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_cardPrefix.clear();
     }
-    Lines("card " + std::to_string(result.card) + ": " +
-          (result.completed ? "completed" : "failed") + " in " + FormatDuration(result.seconds) +
-          ", exit code " + std::to_string(result.exitCode));
+    Lines(Text(result.completed ? TextId::CardCompleted : TextId::CardFailed,
+               {std::to_string(result.card), FormatDuration(result.seconds),
+                std::to_string(result.exitCode)}));
 }
 
-void HumanOutput::Summary(const std::vector<CardResult>& cards) {
-    std::string table =
-        Row("%4s  %-8s  %4s  %7s  %s\n", "card", "hardware", "exit", "time", "result");
+void HumanOutput::Summary(const std::vector<CardResult>& cards, uint32_t asked) {
+    std::string table = Text(TextId::SummaryHeader);
     int completed = 0;
     double seconds = 0;
     for (const CardResult& card : cards) {
@@ -194,23 +212,27 @@ void HumanOutput::Summary(const std::vector<CardResult>& cards) {
         seconds += card.seconds;
     }
     const size_t count = cards.size();
-    table += "totals: " + std::to_string(count) + (count == 1 ? " card, " : " cards, ") +
-             std::to_string(completed) + " completed, " +
-             std::to_string(count - size_t(completed)) + " failed, " + FormatDuration(seconds) +
-             "\n";
+    table += Text(count == 1 ? TextId::TotalsOneCard : TextId::TotalsCards,
+                  {std::to_string(count), std::to_string(completed),
+                   std::to_string(count - size_t(completed)), FormatDuration(seconds)});
+    if (asked > count) {
+        table +=
+            Text(TextId::TotalsNotDone, {std::to_string(asked), std::to_string(asked - count)});
+    }
+    table += "\n";
     std::lock_guard<std::mutex> lock(m_mutex);
     ClearProgress();
     Write(table);
 }
 
-void HumanOutput::End(int exitCode) {
+void HumanOutput::End(const RunEnd& end) {
     {
         // The last progress line stays as it was, and the terminal gets its line back.
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_progressShown > 0) Write("\n");
         m_progressShown = 0;
     }
-    Lines("exit code " + std::to_string(exitCode));
+    Lines(Text(TextId::ExitCodeLine, {std::to_string(end.exitCode)}));
 }
 
 }  // namespace cli

@@ -17,16 +17,6 @@ enum class HangUpAction { EndNow, CarryOn };
 
 inline constexpr double kInterruptConfirmSeconds = 5;
 
-inline constexpr char kAskAgainText[] =
-    "Ctrl-C: the image is being written to the card. Press Ctrl-C again within 5 seconds to "
-    "give up; the card may then be left unusable until it is upgraded again.";
-inline constexpr char kGiveUpText[] =
-    "Ctrl-C again: giving up the upgrade. The card may be left unusable: upgrade it again.";
-inline constexpr char kEndedText[] = "Ctrl-C: ended.";
-inline constexpr char kHangUpCarryOnText[] =
-    "the terminal went away: the download goes on to its end.";
-inline constexpr char kHangUpEndText[] = "the terminal went away: ended.";
-
 class InterruptPolicy {
   public:
     // `now`: seconds on a steady clock.

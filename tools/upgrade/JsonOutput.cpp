@@ -8,6 +8,7 @@ void AddCard(JsonObject& object, const CardResult& card) {
         .Text("version", card.version)
         .Text("result", card.result)
         .Flag("completed", card.completed)
+        .Text("outcome", card.outcome)
         .Number("exitCode", card.exitCode)
         .Decimal("seconds", card.seconds);
 }
@@ -71,6 +72,10 @@ void JsonOutput::Notice(const std::string& text) {
     Emit(Begin("notice").Text("text", text));
 }
 
+void JsonOutput::Banner(const std::string& text) {
+    Emit(Begin("banner").Text("text", text));
+}
+
 void JsonOutput::BeginCard(int card) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -83,12 +88,14 @@ void JsonOutput::CardEnded(const CardResult& result) {
     JsonObject object;
     object.Text("event", "card-end").Text("time", m_stamp());
     AddCard(object, result);
-    Emit(object);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_card = 0;
+    Emit(object);  // what comes before the next card still belongs to this one
 }
 
-void JsonOutput::Summary(const std::vector<CardResult>& cards) {
+void JsonOutput::Summary(const std::vector<CardResult>& cards, uint32_t asked) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_card = 0;  // the summary and the end are the station's
+    }
     int completed = 0;
     double seconds = 0;
     for (const CardResult& card : cards) {
@@ -99,11 +106,18 @@ void JsonOutput::Summary(const std::vector<CardResult>& cards) {
              .Number("cards", int64_t(cards.size()))
              .Number("completed", completed)
              .Number("failed", int64_t(cards.size()) - completed)
+             .Number("asked", asked)
+             .Number("notDone", asked > cards.size() ? int64_t(asked - cards.size()) : 0)
              .Decimal("seconds", seconds));
 }
 
-void JsonOutput::End(int exitCode) {
-    Emit(Begin("end").Number("exitCode", exitCode));
+void JsonOutput::End(const RunEnd& end) {
+    JsonObject object = Begin("end");
+    object.Number("exitCode", end.exitCode);
+    if (!end.outcome.empty()) object.Text("outcome", end.outcome);
+    if (end.replyCode >= 0) object.Number("replyCode", end.replyCode);
+    if (end.windowExitCode >= 0) object.Number("windowExitCode", end.windowExitCode);
+    Emit(object);
 }
 
 }  // namespace cli

@@ -26,10 +26,11 @@ class JsonOutput : public EventSink {
     void Question(const std::string& text, bool goOn, const std::string& by) override;
     void Trace(const std::string& line) override;
     void Notice(const std::string& text) override;
+    void Banner(const std::string& text) override;
     void BeginCard(int card) override;
     void CardEnded(const CardResult& result) override;
-    void Summary(const std::vector<CardResult>& cards) override;
-    void End(int exitCode) override;
+    void Summary(const std::vector<CardResult>& cards, uint32_t asked) override;
+    void End(const RunEnd& end) override;
 
   private:
     JsonObject Begin(const char* event);

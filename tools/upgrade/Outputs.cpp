@@ -1,14 +1,8 @@
 #include "upgrade/Outputs.h"
 
+#include "upgrade/Texts.h"
+
 namespace cli {
-namespace {
-
-constexpr char kOutClosed[] =
-    "kr9300e-upgrade: standard output was closed; the upgrade goes on and ends with its exit "
-    "code\n";
-constexpr char kErrClosed[] = "kr9300e-upgrade: standard error was closed; the upgrade goes on\n";
-
-}  // namespace
 
 GuardedOutput::GuardedOutput(TextOutput& out, TextOutput* fallback, std::function<void()> onGone)
     : m_out(out), m_fallback(fallback), m_onGone(std::move(onGone)) {}
@@ -21,9 +15,9 @@ bool GuardedOutput::Write(const std::string& text) {
 
 Outputs::Outputs(const CliOptions& options, TextOutput& out, TextOutput& err)
     : m_trace(options.trace),
-      m_err(err, nullptr, [&out] { out.Write(kErrClosed); }),
+      m_err(err, nullptr, [&out] { out.Write(Text(TextId::ErrClosed)); }),
       // Human lines on stdout fall back to stderr; JSON lines are not mixed into it.
-      m_out(out, options.json ? nullptr : &m_err, [this] { m_err.Write(kOutClosed); }),
+      m_out(out, options.json ? nullptr : &m_err, [this] { m_err.Write(Text(TextId::OutClosed)); }),
       m_prompt(options.json || !out.IsTerminal() ? m_err : m_out),
       m_promptOnHuman(!options.quiet && (options.json || out.IsTerminal())) {
     if (options.json) m_json = std::make_unique<JsonOutput>(m_out);
@@ -59,17 +53,23 @@ void Outputs::Trace(const std::string& line) {
 void Outputs::Notice(const std::string& text) {
     Each([&](EventSink& s) { s.Notice(text); });
 }
+void Outputs::SignalNotice(const std::string& text, bool last) {
+    Each([&](EventSink& s) { s.SignalNotice(text, last); });
+}
+void Outputs::Banner(const std::string& text) {
+    Each([&](EventSink& s) { s.Banner(text); });
+}
 void Outputs::BeginCard(int card) {
     Each([&](EventSink& s) { s.BeginCard(card); });
 }
 void Outputs::CardEnded(const CardResult& result) {
     Each([&](EventSink& s) { s.CardEnded(result); });
 }
-void Outputs::Summary(const std::vector<CardResult>& cards) {
-    Each([&](EventSink& s) { s.Summary(cards); });
+void Outputs::Summary(const std::vector<CardResult>& cards, uint32_t asked) {
+    Each([&](EventSink& s) { s.Summary(cards, asked); });
 }
-void Outputs::End(int exitCode) {
-    Each([&](EventSink& s) { s.End(exitCode); });
+void Outputs::End(const RunEnd& end) {
+    Each([&](EventSink& s) { s.End(end); });
 }
 
 void Outputs::Prompt(const std::string& text) {

@@ -48,10 +48,12 @@ class Outputs : public EventSink {
     void Question(const std::string& text, bool goOn, const std::string& by) override;
     void Trace(const std::string& line) override;
     void Notice(const std::string& text) override;
+    void SignalNotice(const std::string& text, bool last) override;
+    void Banner(const std::string& text) override;
     void BeginCard(int card) override;
     void CardEnded(const CardResult& result) override;
-    void Summary(const std::vector<CardResult>& cards) override;
-    void End(int exitCode) override;
+    void Summary(const std::vector<CardResult>& cards, uint32_t asked) override;
+    void End(const RunEnd& end) override;
 
     // The question's prompt on the terminal the answer is read from: the human output when
     // it is a terminal, else stderr.

@@ -4,13 +4,10 @@
 #include "platform/Platform.h"
 #include "upgrade/HumanOutput.h"
 #include "upgrade/Json.h"
+#include "upgrade/Texts.h"
 
 namespace cli {
 namespace {
-
-constexpr char kNoCardText[] =
-    "no port of the KR9300E card is present: plug the card in; if it still does not show, see "
-    "docs/linux.md (brltty, ModemManager)\n";
 
 // Opens the port and closes it again; what the platform traced meanwhile is why it failed.
 void Probe(platform::PortSystem& ports, ListedPort& port) {
@@ -26,7 +23,7 @@ void Probe(platform::PortSystem& ports, ListedPort& port) {
     if (handle) {
         handle->Close();
     } else {
-        port.problem = said.empty() ? "cannot be opened" : said;
+        port.problem = said.empty() ? Text(TextId::CannotBeOpened) : said;
     }
 }
 
@@ -62,9 +59,9 @@ std::vector<ListedPort> ListSerialPorts(platform::PortSystem& ports) {
 const char* RoleText(PortRole role) {
     switch (role) {
         case PortRole::AtPort:
-            return "the card's AT port (normal firmware)";
+            return Text(TextId::AtPortRole);
         case PortRole::DownloadPort:
-            return "the card's download port (download mode)";
+            return Text(TextId::DownloadPortRole);
         case PortRole::Other:
             break;
     }
@@ -84,21 +81,23 @@ const char* RoleName(PortRole role) {
 }
 
 std::string PortListText(const std::vector<ListedPort>& ports) {
-    if (ports.empty())
-        return "no serial port with a USB parent is present\n" + std::string(kNoCardText);
-    std::string text =
-        std::to_string(ports.size()) + " serial port" + (ports.size() == 1 ? "" : "s") + ":\n";
+    if (ports.empty()) {
+        return std::string(Text(TextId::NoUsbSerialPort)) + Text(TextId::NoCardPresent);
+    }
+    std::string text = ports.size() == 1
+                           ? Text(TextId::OneSerialPort)
+                           : Text(TextId::SerialPorts, {std::to_string(ports.size())});
     bool card = false;
     for (const ListedPort& port : ports) {
         text += "  " + Printable(port.info.name) + "  \"" + Printable(port.info.description) + "\"";
         if (port.role != PortRole::Other) {
             card = true;
             text += std::string("  <- ") + RoleText(port.role);
-            text += port.openable ? ", can be opened" : ": " + Printable(port.problem);
+            text += port.openable ? Text(TextId::CanBeOpened) : ": " + Printable(port.problem);
         }
         text += "\n";
     }
-    if (!card) text += kNoCardText;
+    if (!card) text += Text(TextId::NoCardPresent);
     return text;
 }
 

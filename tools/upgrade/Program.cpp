@@ -50,8 +50,9 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
         return CardPresent(platform::CurrentPortSystem());
     };
     Station station(setup, outputs);
-    // A Ctrl-C or a lost terminal: no next card; the card in hand decides for itself.
-    HandleSignals([&station](Signal) { station.OnInterrupt(); });
+    // A Ctrl-C, SIGTERM or a lost terminal: no next card; the card in hand decides for itself.
+    HandleSignals(
+        [&station](Signal signal, SignalSource source) { station.OnSignal(signal, source); });
     return station.Run();
 }
 
@@ -66,7 +67,7 @@ int RunUpgrade(const CliOptions& options, const ProgramHooks& hooks) {
     Outputs outputs(options, StandardOutput(), StandardError());
     Session session(outputs);
     // First: every thread started from here on leaves the signals to the signal thread.
-    HandleSignals([&session](Signal signal) { session.OnSignal(signal); });
+    HandleSignals([&session](Signal signal, SignalSource) { session.OnSignal(signal); });
     session.InstallHooks();
     if (!Prepare(options, hooks)) return kExitUsage;
     if (!options.dataDir.empty()) platform::SetDataDir(options.dataDir);

@@ -6,11 +6,15 @@
 
 namespace cli {
 
-enum class Signal { Interrupt, HangUp };
+enum class Signal { Interrupt, HangUp, Terminate };
 
-// Call first in main, before any other thread exists: from then on Ctrl-C (SIGINT) and a
-// hang-up (SIGHUP) go to `handler`, one at a time, on the signal thread; a closed pipe makes
-// writes fail rather than ending the process.
-void HandleSignals(std::function<void(Signal)> handler);
+// Where a signal came from: the terminal (a typed Ctrl-C reaches every process in its
+// foreground group, a station's children too), or a process that sent it to this one alone.
+enum class SignalSource { Terminal, Process };
+
+// Call first in main, before any other thread exists: from then on Ctrl-C (SIGINT), a hang-up
+// (SIGHUP) and SIGTERM go to `handler`, one at a time, on the signal thread; a closed pipe
+// makes writes fail rather than ending the process.
+void HandleSignals(std::function<void(Signal, SignalSource)> handler);
 
 }  // namespace cli

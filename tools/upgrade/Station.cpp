@@ -1,16 +1,16 @@
 #include "upgrade/Station.h"
 
-#include "link/ImageTransfer.h"
 #include "platform/Platform.h"
 #include "upgrade/ChildProcess.h"
 #include "upgrade/CliOptions.h"
+#include "upgrade/ExitCodes.h"
 #include "upgrade/Progress.h"
+#include "upgrade/Texts.h"
 
 namespace cli {
 namespace {
 
 constexpr uint32_t kRemovalPollMs = 500;
-constexpr char kInterruptedResult[] = "interrupted (Ctrl-C)";
 
 std::string TextOf(const JsonFields& fields, const char* key) {
     const auto found = fields.find(key);
@@ -41,18 +41,28 @@ ProgressReport ProgressOf(const JsonFields& fields) {
 
 }  // namespace
 
-bool IsCompletionText(const std::string& text) {
-    return text == kCompletedText;
-}
-
 Station::Station(StationSetup setup, EventSink& out) : m_setup(std::move(setup)), m_out(out) {}
 
-void Station::OnInterrupt() {
-    if (m_stop.exchange(true)) return;
-    if (m_childRunning.load()) m_out.Notice("Ctrl-C: the station stops after this card");
+void Station::OnSignal(Signal signal, SignalSource source) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // SIGTERM outranks a Ctrl-C before it: the station ends as a supervisor asked.
+    if (!m_stoppedBy || signal == Signal::Terminate) {
+        if (m_inCard && m_stoppedBy != signal) {
+            m_out.SignalNotice(Text(signal == Signal::Terminate ? TextId::StationTerminateAfterCard
+                                                                : TextId::StationStopsAfterCard),
+                               false);
+        }
+        m_stoppedBy = signal;
+    }
+    m_stop = true;
+    // A terminal's signal has reached the card's process already; SIGTERM comes from no
+    // terminal.
+    if (m_child != nullptr && (source == SignalSource::Process || signal == Signal::Terminate)) {
+        m_child->Pass(signal);
+    }
 }
 
-void Station::Forward(const std::string& line, CardResult& result, bool& sawCard) {
+void Station::Forward(const std::string& line, CardResult& result, bool& sawCard, bool firstCard) {
     JsonFields fields;
     if (!ParseJsonObject(line, fields)) {
         m_out.Notice(line);  // not an event: said as it stands
@@ -79,8 +89,11 @@ void Station::Forward(const std::string& line, CardResult& result, bool& sawCard
         m_out.Trace(TextOf(fields, "text"));
     } else if (event == "notice") {
         m_out.Notice(TextOf(fields, "text"));
+    } else if (event == "banner") {
+        if (firstCard) m_out.Banner(TextOf(fields, "text"));  // the same for every card
+    } else if (event == "end") {
+        result.outcome = TextOf(fields, "outcome");  // the exit code comes from the child itself
     }
-    // "end": the child's exit code is taken from the child itself.
 }
 
 bool Station::RunCard(int card, CardResult& result) {
@@ -89,29 +102,46 @@ bool Station::RunCard(int card, CardResult& result) {
     const double start = SteadySeconds();
     ChildProcess child;
     std::string error;
-    m_childRunning = true;
-    if (!child.Start(m_setup.program, m_setup.childArguments(card), error)) {
-        m_childRunning = false;
-        result.result = error;
-        result.exitCode = 1;
-        return true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_inCard = true;
+    }
+    const std::vector<std::string> args = m_setup.childArguments(card);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!child.Start(m_setup.program, args, error)) {
+            m_inCard = false;
+            result.result = error;
+            result.exitCode = kExitFailed;
+            return true;
+        }
+        m_child = &child;
     }
     bool sawCard = false;
-    for (std::string line; child.ReadLine(line);) Forward(line, result, sawCard);
-    result.exitCode = child.Wait();
-    m_childRunning = false;
-    result.seconds = SteadySeconds() - start;
-    result.completed = result.exitCode == 0 && IsCompletionText(result.result);
-    if (result.exitCode == kExitInterrupted) {
-        result.result = kInterruptedResult;
-        return sawCard;  // a Ctrl-C while waiting for a card ends no card
+    for (std::string line; child.ReadLine(line);) Forward(line, result, sawCard, card == 1);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_child = nullptr;
+        m_inCard = false;
     }
-    return true;
+    result.exitCode = child.Wait();
+    result.seconds = SteadySeconds() - start;
+    result.completed = result.exitCode == kExitCompleted && result.outcome == "completed";
+    const bool interrupted = result.exitCode == kExitInterrupted;
+    const bool signalled = interrupted || result.exitCode == kExitTerminated;
+    if (signalled) {
+        std::lock_guard<std::mutex> lock(m_mutex);  // the card's signal stops the station too
+        if (!m_stoppedBy) m_stoppedBy = interrupted ? Signal::Interrupt : Signal::Terminate;
+        m_stop = true;
+        result.result = Text(interrupted ? TextId::InterruptedResult : TextId::TerminatedResult);
+    }
+    // A signal while the child waited for a card ends no card.
+    return sawCard || !(signalled || result.outcome == OutcomeWord(UpgradeOutcome::Cancelled));
 }
 
 void Station::WaitUntilCardRemoved() {
     if (!m_setup.cardPresent()) return;
-    m_out.Notice("take the card out; the next card is upgraded once it is plugged in");
+    m_out.Notice(Text(TextId::TakeCardOut));
     while (!m_stop.load() && m_setup.cardPresent()) platform::Sleep(kRemovalPollMs);
 }
 
@@ -126,12 +156,28 @@ int Station::Run() {
         if (m_setup.count != 0 && card == m_setup.count) break;
         WaitUntilCardRemoved();
     }
-    m_out.Summary(results);
-    bool allCompleted = !results.empty();
-    for (const CardResult& result : results) allCompleted = allCompleted && result.completed;
-    const int exitCode = allCompleted ? 0 : 1;
+    m_out.Summary(results, m_setup.count);
+    const int exitCode = ExitCode(results);
     m_out.End(exitCode);
     return exitCode;
+}
+
+int Station::ExitCode(const std::vector<CardResult>& results) const {
+    bool allCompleted = !results.empty();
+    for (const CardResult& result : results) allCompleted = allCompleted && result.completed;
+    const bool allDone = m_setup.count != 0 && results.size() == m_setup.count;
+    std::optional<Signal> stoppedBy;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        stoppedBy = m_stoppedBy;
+    }
+    // Stopped before every card asked for was done: never 0.
+    if (stoppedBy && !allDone) {
+        if (*stoppedBy == Signal::Terminate) return kExitTerminated;
+        if (*stoppedBy == Signal::HangUp) return kExitHungUp;
+        return kExitInterrupted;
+    }
+    return allCompleted ? kExitCompleted : kExitFailed;
 }
 
 }  // namespace cli

@@ -6,13 +6,18 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "upgrade/Events.h"
 #include "upgrade/Json.h"
+#include "upgrade/Signals.h"
 
 namespace cli {
+
+class ChildProcess;
 
 struct StationSetup {
     std::string program;  // the child's program: this tool itself
@@ -28,25 +33,28 @@ class Station {
   public:
     Station(StationSetup setup, EventSink& out);
 
-    // Runs the cards; the exit code: 0 only when every card completed.
+    // Runs the cards; the exit code: 0 only when every card asked for completed, 1 when one
+    // did not, and the signal's code when a signal stopped the station before that.
     int Run();
-    // Ctrl-C, from the signal thread: the station stops after the card in hand (which has
-    // heard the Ctrl-C itself), or at once while it waits between cards.
-    void OnInterrupt();
+    // From the signal thread: the station stops after the card in hand, or at once while it
+    // waits between cards. The card in hand hears the signal as from a terminal: a signal
+    // sent to the station alone is passed on to it.
+    void OnSignal(Signal signal, SignalSource source);
 
   private:
     bool RunCard(int card, CardResult& result);
     // Hands one of the child's event lines on; what it tells goes into `result`.
-    void Forward(const std::string& line, CardResult& result, bool& sawCard);
+    void Forward(const std::string& line, CardResult& result, bool& sawCard, bool firstCard);
     void WaitUntilCardRemoved();
+    int ExitCode(const std::vector<CardResult>& results) const;
 
     StationSetup m_setup;
     EventSink& m_out;
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_childRunning{false};
+    mutable std::mutex m_mutex;
+    bool m_inCard = false;              // under m_mutex: a card's upgrade has begun
+    ChildProcess* m_child = nullptr;    // under m_mutex: the card in hand's, until it is waited for
+    std::optional<Signal> m_stoppedBy;  // under m_mutex
 };
-
-// The text the window shows when the card has completed its upgrade.
-bool IsCompletionText(const std::string& text);
 
 }  // namespace cli

@@ -2,7 +2,6 @@
 
 #include "common/SharedState.h"
 #include "common/WorkerMessages.h"
-#include "platform/Platform.h"
 
 namespace cli {
 
@@ -25,9 +24,7 @@ void TerminalPort::PressBurnFileButton() {
 }
 
 void TerminalPort::EndIfStopped(bool stopped) {
-    if (!stopped) return;
-    m_out.Notice(kLeftOpenText);
-    platform::ExitProcess(1);
+    if (stopped) m_session.EndLeftOpen();
 }
 
 }  // namespace cli

@@ -2,17 +2,18 @@
 // The window port on the terminal: the window's loop as the workers reach it, and one thing
 // the terminal adds. Where the window would stay open with nothing more to happen (a failed
 // download that the supervisor does not end, an image that is not accepted), nobody is there
-// to close it: the run ends here, after the window's own message, with exit code 1.
+// to close it: the run ends here, after the window's own message.
 
 #include "common/WindowPort.h"
 #include "ui/MessageLoop.h"
 #include "upgrade/Outputs.h"
+#include "upgrade/Session.h"
 
 namespace cli {
 
 class TerminalPort : public WindowPort {
   public:
-    TerminalPort(ui::MessageLoop& loop, Outputs& out) : m_loop(loop), m_out(out) {}
+    TerminalPort(ui::MessageLoop& loop, Session& session) : m_loop(loop), m_session(session) {}
 
     bool IsAlive() override { return m_loop.IsAlive(); }
     void SetControlText(int controlId, const std::string& text) override {
@@ -36,10 +37,7 @@ class TerminalPort : public WindowPort {
     void EndIfStopped(bool stopped);
 
     ui::MessageLoop& m_loop;
-    Outputs& m_out;
+    Session& m_session;
 };
-
-inline constexpr char kLeftOpenText[] =
-    "the window would stay open here with nothing more to do: ended with exit code 1";
 
 }  // namespace cli

@@ -6,13 +6,11 @@
 #include "platform/Platform.h"
 #include "ui/AboutDlg.h"
 #include "ui/DialogTemplates.h"
-#include "ui/TextProgressCtrl.h"
 #include "ui/VersionDlg.h"
+#include "upgrade/Texts.h"
 
 namespace cli {
 namespace {
-
-constexpr char kVersionLabelPrefix[] = "硬件版本号: ";  // what detection puts before the version
 
 std::string TemplateText(const ui::DialogTemplate& dialog, int id) {
     for (const ui::TemplateControl& control : dialog.controls) {
@@ -62,33 +60,23 @@ int TextDialogView::RunAboutDialog(CAboutDlg& dialog) {
     return dialog.Result();
 }
 
-// ---- TerminalBar ----
-
-void TerminalBar::PositionChanged() {
-    if (m_bar != nullptr && m_onPosition) m_onPosition(m_bar->GetPos());
-}
-
 // ---- TerminalView ----
 
 TerminalView::TerminalView(const CliOptions& options, Outputs& out, Session& session,
                            std::function<void()> onStep)
-    : m_options(options),
-      m_out(out),
-      m_session(session),
-      m_onStep(std::move(onStep)),
-      m_bar([this](int32_t position) { OnBarPosition(position); }) {}
+    : m_options(options), m_out(out), m_session(session), m_onStep(std::move(onStep)) {}
 
 ui::BarView* TerminalView::Bar(int id) {
     if (id == IDC_PROGRESS_SLOT0) return &m_bar;
     if (id == IDC_PROGRESS_ALL || (id > IDC_PROGRESS_SLOT0 && id < IDC_PROGRESS_SLOT0 + 8)) {
-        return &m_hiddenBars.try_emplace(id, nullptr).first->second;
+        return &m_hiddenBars[id];
     }
     return nullptr;
 }
 
 void TerminalView::SetTitle(const std::string& title) {
     TextDialogView::SetTitle(title);
-    m_out.Notice(title);
+    m_out.Banner(title);
 }
 
 void TerminalView::SetItemText(int id, const std::string& text) {
@@ -96,37 +84,44 @@ void TerminalView::SetItemText(int id, const std::string& text) {
     switch (id) {
         case IDC_MAIN_LABEL:
             if (m_onStep) m_onStep();
-            m_out.Label(text);
-            break;
-        case IDC_HW_VERSION:
-            // The label's first text names no version yet.
-            if (text.rfind(kVersionLabelPrefix, 0) == 0) {
-                m_out.Version(text.substr(sizeof kVersionLabelPrefix - 1), text);
+            if (m_started) {
+                m_out.Label(text);
+            } else {
+                m_out.Banner(text);
             }
             break;
+        case IDC_HW_VERSION: {
+            // The label's first text names no version yet; the version comes as a fact first.
+            std::string version;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                version.swap(m_version);
+            }
+            if (!version.empty()) m_out.Version(version, text);
+            break;
+        }
         case IDC_PATH_LABEL:
             if (!text.empty()) m_out.Image(text);
             break;
         case IDC_TOOL_VERSION:
-            m_out.Notice(text);
-            break;
-        case IDC_STATUS_LINE:
-            // Its texts reach --trace through the trace output, where runs of one text are
-            // cut short; the bytes sent are the progress line's.
-            if (ParseSentBytes(text, m_sent, m_total)) {
-                const int percent = m_percent < 0 ? 0 : m_percent;
-                m_out.Progress(m_meter.Update(percent, m_sent, m_total, SteadySeconds()));
-            }
+            m_out.Banner(text);
             break;
         default:
             break;
     }
 }
 
-// The transfer moves the bar, then puts the bytes sent on the status line: the progress is
-// told with the bytes.
-void TerminalView::OnBarPosition(int32_t position) {
-    m_percent = position;
+void TerminalView::HardwareVersion(const std::string& version) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_version = version;
+}
+
+void TerminalView::Progress(int64_t sent, int64_t total, int percent) {
+    m_out.Progress(m_meter.Update(percent, sent, total, SteadySeconds()));
+}
+
+void TerminalView::Outcome(UpgradeOutcome outcome, int code) {
+    m_session.SetOutcome(outcome, code);
 }
 
 void TerminalView::Box(const std::string& caption, const char* icon, const std::string& text) {
@@ -144,9 +139,7 @@ void TerminalView::ShowCaptionedBox(const std::string& text, const std::string& 
 }
 
 std::optional<std::string> TerminalView::ChooseFileToOpen() {
-    m_out.Notice(
-        "the window would ask for an image file here; the command line takes the "
-        "image that belongs to the card's version only");
+    m_out.Notice(Text(TextId::ChooseFileNotice));
     return std::nullopt;
 }
 

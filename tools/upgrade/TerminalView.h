@@ -1,14 +1,16 @@
 #pragma once
 // The main window on a terminal: the window logic's view, by control id, called on the
-// window's thread only. Each label the logic sets is a line, the bar's position and the bytes
-// of the status line are the progress line, each message box is a line answered OK, and the
-// date question is asked on the terminal or answered by the options.
+// window's thread, and the sink of the core's facts. Each label the logic sets is a line, the
+// bytes sent are the progress line, each message box is a line answered OK, the date question
+// is asked on the terminal or answered by the options, and the outcome goes to the session.
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "common/UpgradeFacts.h"
 #include "ui/DialogView.h"
 #include "upgrade/CliOptions.h"
 #include "upgrade/Outputs.h"
@@ -52,29 +54,29 @@ class TextDialogView : public ui::DialogView {
     std::string m_title;
 };
 
-// The progress control: hands each position the bar takes to the view.
+// The progress control, which the terminal does not draw: the progress comes as a fact.
 class TerminalBar : public ui::BarView {
   public:
-    explicit TerminalBar(std::function<void(int32_t position)> onPosition)
-        : m_onPosition(std::move(onPosition)) {}
-    void Bind(CTextProgressCtrl* bar) override { m_bar = bar; }
+    void Bind(CTextProgressCtrl*) override {}
     bool IsAlive() const override { return true; }
     int ClientWidth() const override { return kClientWidth; }
     void Invalidate() override {}
-    void PositionChanged() override;
+    void PositionChanged() override {}
     ui::Colour HighlightColour() const override { return {}; }
     ui::Colour WindowColour() const override { return {255, 255, 255}; }
 
   private:
     static constexpr int kClientWidth = 100;  // a pixel a percent
-    std::function<void(int32_t)> m_onPosition;
-    CTextProgressCtrl* m_bar = nullptr;
 };
 
-class TerminalView : public TextDialogView {
+class TerminalView : public TextDialogView, public UpgradeFacts {
   public:
     TerminalView(const CliOptions& options, Outputs& out, Session& session,
                  std::function<void()> onStep = {});
+
+    // The window's initialisation is over and the upgrade starts: what the window says from
+    // here on is no more its banner.
+    void UpgradeStarts() { m_started = true; }
 
     // The window port the workers reach the window through (the job's hNotifyWnd).
     void SetHandle(WindowPort* handle) { m_handle = handle; }
@@ -89,8 +91,12 @@ class TerminalView : public TextDialogView {
     std::optional<std::string> ChooseFileToOpen() override;
     int RunVersionDialog(CVersionDlg& dialog) override;
 
+    // The core's facts, on the thread that decided each.
+    void HardwareVersion(const std::string& version) override;
+    void Progress(int64_t sent, int64_t total, int percent) override;
+    void Outcome(UpgradeOutcome outcome, int code) override;
+
   private:
-    void OnBarPosition(int32_t position);
     void Box(const std::string& caption, const char* icon, const std::string& text);
     // The date question's answer and who gave it.
     bool Answer(const std::string& question, std::string& by);
@@ -100,11 +106,12 @@ class TerminalView : public TextDialogView {
     Session& m_session;
     std::function<void()> m_onStep;
     WindowPort* m_handle = nullptr;
+    bool m_started = false;  // the window's thread only
     TerminalBar m_bar;
     std::map<int, TerminalBar> m_hiddenBars;  // bars the window does not show
-    ProgressMeter m_meter;
-    int64_t m_sent = -1, m_total = -1;
-    int m_percent = -1;
+    ProgressMeter m_meter;                    // the transfer's thread only
+    std::mutex m_mutex;
+    std::string m_version;  // under m_mutex: the card's, said with the label that shows it
 };
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "upgrade/UpgradeRun.h"
 
+#include "common/UpgradeFacts.h"
 #include "control/Supervisor.h"
 #include "ui/DownLoad_Varro.h"
 #include "ui/MessageLoop.h"
@@ -12,9 +13,13 @@ void RunOneUpgrade(const CliOptions& options, Outputs& out, Session& session,
                    std::function<void()> onStep) {
     TerminalView view(options, out, session, std::move(onStep));
     ui::MessageLoop loop(view);
-    TerminalPort port(loop, out);
+    TerminalPort port(loop, session);
     view.SetHandle(&port);
-    CDownLoad_VarroApp app(loop, StartSupervisor);
+    SetUpgradeFacts(&view);
+    CDownLoad_VarroApp app(loop, [&view] {
+        view.UpgradeStarts();
+        StartSupervisor();
+    });
     app.Run();
 }
 

@@ -76,6 +76,14 @@ size_t ChildProcess::ReadSome(char* buffer, size_t size) {
     }
 }
 
+void ChildProcess::Pass(Signal signal) {
+    if (m_impl->pid <= 0) return;
+    const int number = signal == Signal::Interrupt   ? SIGINT
+                       : signal == Signal::Terminate ? SIGTERM
+                                                     : SIGHUP;
+    ::kill(m_impl->pid, number);
+}
+
 int ChildProcess::Wait() {
     if (m_impl->pid <= 0) return -1;
     int status = 0;

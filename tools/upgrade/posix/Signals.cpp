@@ -1,5 +1,5 @@
-// Signals on POSIX: blocked in every thread and taken one at a time by sigwait on a thread of
-// their own, so that the handler may do anything a thread may (write, lock, end the process).
+// Signals on POSIX: blocked in every thread and taken one at a time by sigwaitinfo on a thread
+// of their own, so that the handler may do anything a thread may (write, lock, end the process).
 
 #include "upgrade/Signals.h"
 
@@ -9,19 +9,32 @@
 #include <thread>
 
 namespace cli {
+namespace {
 
-void HandleSignals(std::function<void(Signal)> handler) {
+Signal SignalOf(int number) {
+    if (number == SIGINT) return Signal::Interrupt;
+    if (number == SIGTERM) return Signal::Terminate;
+    return Signal::HangUp;
+}
+
+}  // namespace
+
+void HandleSignals(std::function<void(Signal, SignalSource)> handler) {
     ::signal(SIGPIPE, SIG_IGN);
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);  // threads started later inherit it
     std::thread([set, handler = std::move(handler)] {
         for (;;) {
-            int number = 0;
-            if (sigwait(&set, &number) != 0) continue;
-            handler(number == SIGINT ? Signal::Interrupt : Signal::HangUp);
+            siginfo_t info{};
+            const int number = sigwaitinfo(&set, &info);
+            if (number < 0) continue;
+            // kill(2) and sigqueue(3) say who sent it; the terminal's signals come from the kernel.
+            const bool sent = info.si_code == SI_USER || info.si_code == SI_QUEUE;
+            handler(SignalOf(number), sent ? SignalSource::Process : SignalSource::Terminal);
         }
     }).detach();
 }

@@ -81,6 +81,8 @@ size_t ChildProcess::ReadSome(char* buffer, size_t size) {
     return read;
 }
 
+void ChildProcess::Pass(Signal) {}
+
 int ChildProcess::Wait() {
     if (m_impl->process == nullptr) return -1;
     const HANDLE process = m_impl->process;

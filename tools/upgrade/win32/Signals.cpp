@@ -13,7 +13,7 @@ namespace cli {
 namespace {
 
 std::mutex g_mutex;
-std::function<void(Signal)>* g_handler = nullptr;  // lives to the end of the process
+std::function<void(Signal, SignalSource)>* g_handler = nullptr;  // lives to the end of the process
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     Signal signal = Signal::Interrupt;
@@ -31,7 +31,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     }
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        (*g_handler)(signal);
+        (*g_handler)(signal, SignalSource::Terminal);
     }
     // Windows ends the process as soon as the handler of a hang-up returns; holding it here
     // lets a download that goes on run for as long as Windows waits.
@@ -41,11 +41,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-void HandleSignals(std::function<void(Signal)> handler) {
+void HandleSignals(std::function<void(Signal, SignalSource)> handler) {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (g_handler == nullptr) {
-            g_handler = new std::function<void(Signal)>(std::move(handler));
+            g_handler = new std::function<void(Signal, SignalSource)>(std::move(handler));
         } else {
             *g_handler = std::move(handler);
         }
