@@ -84,6 +84,15 @@ TEST_F(InstallTest, UpgradeToolRunsThroughItsLink) {
     EXPECT_THAT(version.out, testing::StartsWith("kr9300e-upgrade "));
 }
 
+// This machine has no card: --list says where the installed tree's document lies.
+TEST_F(InstallTest, UpgradeToolNamesTheInstalledDocument) {
+    const ProgramResult list = RunProgram({Installed("bin/kr9300e-upgrade"), "--list"});
+    EXPECT_EQ(list.exitCode, 1) << list.err;
+    const std::string doc = fs::canonical(Installed(install::kDocDir + "/linux.md"));
+    EXPECT_THAT(list.out, HasSubstr("if it still does not show, see " + doc + " ("));
+    EXPECT_THAT(list.out, HasSubstr("仍然没有时，见 " + doc + "（"));
+}
+
 TEST_F(InstallTest, ImageToolRunsFromTheInstalledTree) {
     const ProgramResult help = RunProgram({Installed("bin/kr9300e-image"), "--help"});
     EXPECT_EQ(help.exitCode, 0) << help.err;

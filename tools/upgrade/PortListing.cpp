@@ -2,15 +2,12 @@
 
 #include "HumanOutput.h"
 #include "Json.h"
+#include "PortAdvice.h"
 #include "common/CardInterface.h"
 #include "platform/Platform.h"
 
 namespace cli {
 namespace {
-
-constexpr char kNoCardText[] =
-    "no port of the KR9300E card is present: plug the card in; if it still does not show, see "
-    "docs/linux.md (brltty, ModemManager)\n";
 
 // Opens the port and closes it again; what the platform traced meanwhile is why it failed.
 void Probe(platform::PortSystem& ports, ListedPort& port) {
@@ -84,21 +81,23 @@ const char* RoleName(PortRole role) {
 }
 
 std::string PortListText(const std::vector<ListedPort>& ports) {
-    if (ports.empty())
-        return "no serial port with a USB parent is present\n" + std::string(kNoCardText);
+    if (ports.empty()) return "no serial port with a USB parent is present\n" + NoCardPortAdvice();
     std::string text =
         std::to_string(ports.size()) + " serial port" + (ports.size() == 1 ? "" : "s") + ":\n";
     bool card = false;
+    bool openable = false;
     for (const ListedPort& port : ports) {
         text += "  " + Printable(port.info.name) + "  \"" + Printable(port.info.description) + "\"";
         if (port.role != PortRole::Other) {
             card = true;
+            openable = openable || port.openable;
             text += std::string("  <- ") + RoleText(port.role);
             text += port.openable ? ", can be opened" : ": " + Printable(port.problem);
         }
         text += "\n";
     }
-    if (!card) text += kNoCardText;
+    if (!card) text += NoCardPortAdvice();
+    if (card && !openable) text += UnopenablePortAdvice();
     return text;
 }
 
