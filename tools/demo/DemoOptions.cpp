@@ -8,6 +8,7 @@
 
 #include "cardsim/OptionText.h"
 #include "common/CardInterface.h"
+#include "platform/Platform.h"
 
 namespace demo {
 namespace {
@@ -19,7 +20,11 @@ using cardsim::ParseScriptEntry;
 using cardsim::ParseVersionReplyStyle;
 using cardsim::Unescape;
 
-constexpr char kHelp[] =
+// Beside the demo: its configuration files and its images dated 2005-06-19 (tools/demo's
+// CMakeLists.txt builds them).
+constexpr char kOldImageFolder[] = DLV_DEMO_OLD_IMAGE_FOLDER;
+
+constexpr char kQtIntro[] =
     R"(DownLoad_Varro_demo: the KR9300E upgrade tool's window and core on a simulated card.
 
 It runs a whole upgrade the way the real program does, with sumsang.cfg, hynix.cfg,
@@ -29,20 +34,43 @@ box goes to stderr and is answered OK, and a grab of the window at each step is 
 folder it names on stderr. It ends with the program's exit code.
 
 Usage: DownLoad_Varro_demo [options]
-  --help                   this text
+)";
+
+constexpr char kWin32Intro[] =
+    R"(DownLoad_Varro_demo.exe: KR9300E 升级工具的窗口和核心，连接一张模拟的数据卡。
+The KR9300E upgrade tool's window and core on a simulated card.
+
+It runs a whole upgrade the way DownLoad_Varro.exe does, with sumsang.cfg, hynix.cfg,
+datafile_s and datafile_h from its own folder, against a simulated card inside the program:
+no card and no port is needed. It ends with the program's exit code.
+
+Usage: DownLoad_Varro_demo.exe [options]
+)";
+
+constexpr char kCommonOptions[] =
+    R"(  --help                   this text
   --version TEXT           the card's hardware version (default 2.00.00; 2.10.00 is hynix)
   --data-dir DIR           take the configuration files and images from DIR
-  --grabs DIR              save the grabs of the window into DIR
+  --old-image              样例固件的编译日期为 2005-06-19，早于 2005-06-20，会问是否继续
+                           the sample images are dated 2005-06-19, before 2005-06-20, so the
+                           date question comes up (the images of the demo's old-image folder)
+  --time-scale F           every pause of the tool and the card times F (default 1)
+)";
+
+constexpr char kQtWindowOptions[] =
+    R"(  --grabs DIR              save the grabs of the window into DIR
   --offscreen              no window on the screen, even with a display
   --auto                   answer every box OK (and the date question) without a person
   --date-answer ok|cancel  the automatic answer to the date question (default ok)
-  --time-scale F           every pause of the tool and the card times F (default 1)
   --close-after-ms N       close the window after N ms (real time), as a user would
   --close-after-step TEXT  count those N ms from the first step (main label or box) whose
                            text holds TEXT, rather than from the start
   --keys-after-datagram K  press Enter and Escape in the window once the card has received
                            data datagram K, as a user might by mistake
+)";
 
+constexpr char kCardOptions[] =
+    R"(
 The simulated card:
   --unplugged              the card is not plugged in: none of its ports is listed
   --at-open-failures N     the first N opens of the AT port fail
@@ -58,7 +86,10 @@ The simulated card:
                            short:LEN:CODE, or bytes:HEX (these bytes as they stand)
   --final-reply ANSWER     the answer to the final datagram (default 0x82)
   --disconnect-after K     acknowledge data datagram K, then take the download port away
-  --dump-flash FILE        write the card's flash to FILE once it has completed
+)";
+
+constexpr char kQtStepCardOptions[] =
+    R"(  --dump-flash FILE        write the card's flash to FILE once it has completed
   --remove-image-on-switch delete the card's image from the data folder once it has been
                            accepted, as the card is being switched (needs --data-dir: the
                            demo's own files stay)
@@ -71,6 +102,30 @@ The simulated card:
 
 Example: DownLoad_Varro_demo --version 2.10.00 --grabs /tmp/grabs
 )";
+
+constexpr char kWin32CardOptions[] =
+    R"(  --unplug-at EVENT        pull the card out at EVENT: version-query (as the query arrives;
+                           with --reply-style none nothing has been answered), handshake
+                           (at a handshake byte it is not ready for; with --ready-delay-ms),
+                           or after-datagram:K (once it has answered data datagram K, resends
+                           counted, as the tool writes its next datagram)
+
+Examples / 例如:
+  DownLoad_Varro_demo.exe --version 2.10.00
+  DownLoad_Varro_demo.exe --old-image
+  DownLoad_Varro_demo.exe --final-reply 0x02
+)";
+
+// Options the Win32 demo does not take: the window's own, and those that act at the window's
+// steps (the card pulled out at the switch is one of these: see ParseDemoOptions).
+constexpr const char* kWindowOptions[] = {"--grabs",
+                                          "--offscreen",
+                                          "--auto",
+                                          "--date-answer",
+                                          "--close-after-ms",
+                                          "--close-after-step",
+                                          "--keys-after-datagram"};
+constexpr const char* kStepOptions[] = {"--dump-flash", "--remove-image-on-switch"};
 
 constexpr unsigned long kMaxCount = 1ul << 30;
 constexpr double kMaxTimeScale = 100.0;
@@ -210,11 +265,21 @@ const ValueOption kValueOptions[] = {
      }},
 };
 
+template <size_t N>
+bool Contains(const char* const (&names)[N], const std::string& name) {
+    for (const char* entry : names) {
+        if (name == entry) return true;
+    }
+    return false;
+}
+
 bool ApplyFlag(const std::string& name, DemoOptions& options) {
     if (name == "--help" || name == "-h") {
         options.help = true;
     } else if (name == "--offscreen") {
         options.offscreen = true;
+    } else if (name == "--old-image") {
+        options.oldImage = true;
     } else if (name == "--auto") {
         options.autoAnswers = true;
     } else if (name == "--remove-image-on-switch") {
@@ -236,10 +301,15 @@ const ValueOption* FindValueOption(const std::string& name) {
 
 }  // namespace
 
-bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& error) {
+bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& error,
+                      DemoWindow window) {
     options.card.flashWriteDelayMs = kDemoFlashDelayMs;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (window == DemoWindow::Win32 && (IsWindowOption(name) || Contains(kStepOptions, name))) {
+            error = name + " is not in the Windows demo (only in the Linux one)";
+            return false;
+        }
         if (ApplyFlag(name, options)) continue;
         const ValueOption* option = FindValueOption(name);
         if (option == nullptr) {
@@ -260,6 +330,14 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
         error = "--remove-image-on-switch needs --data-dir: the demo's own image stays";
         return false;
     }
+    if (window == DemoWindow::Win32 && options.unplugAt == UnplugAt::Switch) {
+        error = "--unplug-at switch is not in the Windows demo (only in the Linux one)";
+        return false;
+    }
+    if (options.oldImage && !options.dataDir.empty()) {
+        error = "--old-image takes the demo's own old images: not with --data-dir";
+        return false;
+    }
     if (!options.closeAfterStep.empty() && options.closeAfterMs < 0) {
         error = "--close-after-step needs --close-after-ms";
         return false;
@@ -267,8 +345,21 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
     return true;
 }
 
-const char* DemoHelpText() {
-    return kHelp;
+std::string DemoHelpText(DemoWindow window) {
+    if (window == DemoWindow::Win32) {
+        return std::string(kWin32Intro) + kCommonOptions + kCardOptions + kWin32CardOptions;
+    }
+    return std::string(kQtIntro) + kCommonOptions + kQtWindowOptions + kCardOptions +
+           kQtStepCardOptions;
+}
+
+bool IsWindowOption(const std::string& name) {
+    return Contains(kWindowOptions, name);
+}
+
+std::string DemoDataDir(const DemoOptions& options) {
+    if (!options.oldImage) return options.dataDir;
+    return platform::ProgramDir() + platform::PathSeparator() + kOldImageFolder;
 }
 
 }  // namespace demo
