@@ -130,14 +130,15 @@ ChildProgram::ChildProgram(const std::string& exePath, const std::vector<std::st
     const std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/"));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    const bool redirected = output != nullptr && output != INVALID_HANDLE_VALUE;
     if (output != nullptr) {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = nullptr;
-        startup.hStdOutput = output;
-        startup.hStdError = output;
+        startup.hStdOutput = redirected ? output : nullptr;
+        startup.hStdError = redirected ? output : nullptr;
     }
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, output != nullptr, 0,
-                        nullptr, folder.c_str(), &startup, &m_process)) {
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, redirected, 0, nullptr,
+                        folder.c_str(), &startup, &m_process)) {
         m_process = {};
     }
 }

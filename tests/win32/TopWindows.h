@@ -37,7 +37,8 @@ bool SetDisplayDpi(DWORD dpi);
 
 // A Windows program started by a test, with its folder as the working folder; killed when the
 // object goes, if it still runs. With `output`, an inheritable handle, its stdout and stderr go
-// there, as a command prompt's "> file 2>&1" would give them.
+// there, as a command prompt's "> file 2>&1" would give them; with INVALID_HANDLE_VALUE it has
+// no standard handles at all, as when Explorer starts it.
 class ChildProgram {
   public:
     explicit ChildProgram(const std::string& exePath, const std::vector<std::string>& args = {},

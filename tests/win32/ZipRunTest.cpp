@@ -86,6 +86,20 @@ TEST(WindowsZip, EveryToolAnswersFromTheUnpackedFolder) {
     }
 }
 
+// Started with no output and no console to tell it on (as from Explorer), the window demo
+// shows its help in a box.
+TEST(WindowsZip, WindowDemoShowsItsHelpInABoxWithoutAConsole) {
+    win32_tests::ChildProgram demo(Unpacked("demo\\DownLoad_Varro_demo.exe"), {"--help"},
+                                   INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(demo.Started());
+    ASSERT_NE(win32_tests::ScreenHost::Get(), nullptr);
+    const win32_tests::BoxRun run = win32_tests::AnswerBoxesUntilExit(demo, {}, 20000);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].caption, kDemoCaption);
+    EXPECT_THAT(run.boxes[0].text, HasSubstr("--old-image"));
+    EXPECT_EQ(run.exitCode, DWORD(0));
+}
+
 // Without a card, --list points at the read-me's section on ports, in both languages: the
 // section it names must be that one.
 TEST(WindowsZip, PortListNamesTheReadMesSectionOnPorts) {
