@@ -116,8 +116,9 @@ Examples / 例如:
   DownLoad_Varro_demo.exe --final-reply 0x02
 )";
 
-// Options the Win32 demo does not take: the window's own, and those that act at the window's
-// steps (the card pulled out at the switch is one of these: see ParseDemoOptions).
+// The Qt window's own options, which neither the Win32 demo nor the command-line demo takes;
+// and those that act at the window's steps, which the Win32 window does not tell the demo of
+// (the card pulled out at the switch is one of these too: see ParseDemoOptions).
 constexpr const char* kWindowOptions[] = {"--grabs",
                                           "--offscreen",
                                           "--auto",
@@ -273,6 +274,11 @@ bool Contains(const char* const (&names)[N], const std::string& name) {
     return false;
 }
 
+std::string NotInWin32(const std::string& option) {
+    return option + "：Windows 的演示没有这个选项，只有 Linux 的有; " + option +
+           " is not in the Windows demo (only in the Linux one)";
+}
+
 bool ApplyFlag(const std::string& name, DemoOptions& options) {
     if (name == "--help" || name == "-h") {
         options.help = true;
@@ -307,7 +313,7 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (window == DemoWindow::Win32 && (IsWindowOption(name) || Contains(kStepOptions, name))) {
-            error = name + " is not in the Windows demo (only in the Linux one)";
+            error = NotInWin32(name);
             return false;
         }
         if (ApplyFlag(name, options)) continue;
@@ -331,11 +337,13 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
         return false;
     }
     if (window == DemoWindow::Win32 && options.unplugAt == UnplugAt::Switch) {
-        error = "--unplug-at switch is not in the Windows demo (only in the Linux one)";
+        error = NotInWin32("--unplug-at switch");
         return false;
     }
     if (options.oldImage && !options.dataDir.empty()) {
-        error = "--old-image takes the demo's own old images: not with --data-dir";
+        error =
+            "--old-image 使用演示自己的旧固件，不能和 --data-dir 一起用; --old-image takes the "
+            "demo's own old images: not with --data-dir";
         return false;
     }
     if (!options.closeAfterStep.empty() && options.closeAfterMs < 0) {
