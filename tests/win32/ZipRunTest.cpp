@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PortDevices.h"
 #include "ProgramBoxes.h"
 #include "ScreenHost.h"
 #include "TopWindows.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 using win32_tests::Box;
 
 constexpr char kCompleteText[] = "固件升级完成.\r\n请重新插拔数据卡!";
@@ -123,6 +125,23 @@ TEST(WindowsZip, PortListNamesTheReadMesSectionOnPorts) {
     EXPECT_THAT(LineStartingWith(readMe, numeral + "、"), HasSubstr("找不到数据卡的端口"))
         << numeral;
     EXPECT_THAT(list.output, HasSubstr("设备管理器"));
+}
+
+// The card's AT port is listed but cannot be opened (no COM port behind it): --list says so
+// and what a Windows user does about it, and points at the same section.
+TEST(WindowsZip, PortListSaysWhatToDoWhenTheCardsPortCannotBeOpened) {
+    wine_tests::PortDevice device(
+        "USB\\VID_1D6B&PID_0107&MI_00\\" + wine_tests::ProcessTag() + "_COM87",
+        "Korvan ZOKA Diagnoses Interface", "COM87");
+    const win32_tests::ProgramOutput list =
+        win32_tests::RunForOutput(Unpacked("kr9300e-upgrade.exe"), {"--list"});
+    EXPECT_EQ(list.exitCode, DWORD(1)) << list.output;
+    EXPECT_THAT(list.output, HasSubstr("COM87"));
+    EXPECT_THAT(list.output, HasSubstr("a port of the card cannot be opened: close the program "
+                                       "that holds it"));
+    EXPECT_THAT(list.output, HasSubstr("数据卡的端口打不开"));
+    EXPECT_THAT(list.output, HasSubstr("see README.txt, section 5"));
+    EXPECT_THAT(list.output, Not(HasSubstr("no port of the KR9300E card is present")));
 }
 
 struct CliDemoCase {
