@@ -22,6 +22,20 @@ set(DLV_PROGRAM_DIR "${CMAKE_INSTALL_LIBEXECDIR}/DownLoad_Varro")
 set(DLV_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/download-varro")
 set(DLV_ICON_SIZES 16 32 48 64 128 256)
 
+# kr9300e-upgrade --list names the installed linux.md: its place from the program's folder, and
+# the configured prefix's for when that is not found.
+set(_dlv_full_program_dir "${DLV_PROGRAM_DIR}")
+set(_dlv_full_doc_dir "${DLV_DOC_DIR}")
+foreach(_dlv_var _dlv_full_program_dir _dlv_full_doc_dir)
+  if(NOT IS_ABSOLUTE "${${_dlv_var}}")
+    set(${_dlv_var} "${CMAKE_INSTALL_PREFIX}/${${_dlv_var}}")
+  endif()
+endforeach()
+file(RELATIVE_PATH _dlv_doc_from_program "${_dlv_full_program_dir}" "${_dlv_full_doc_dir}")
+target_compile_definitions(dlv_upgrade PRIVATE
+  DLV_DOC_FROM_PROGRAM_DIR="${_dlv_doc_from_program}"
+  DLV_INSTALLED_LINUX_DOC="${_dlv_full_doc_dir}/linux.md")
+
 set(DLV_LINKED_PROGRAMS DownLoad_Varro kr9300e-upgrade)
 install(TARGETS ${DLV_LINKED_PROGRAMS} RUNTIME DESTINATION "${DLV_PROGRAM_DIR}")
 

@@ -3,19 +3,28 @@
 #     -> build-windows/DownLoad_Varro-1.0.0.1-windows-x64.zip, holding
 #   DownLoad_Varro-1.0.0.1-windows-x64/
 #     DownLoad_Varro.exe             the tool: its four files go beside it
+#     kr9300e-upgrade.exe            the same upgrade in a command prompt; reads the same files
 #     kr9300e-image.exe              checks (and builds) images without a card
 #     README.txt                     where the files go, what the messages mean (中文, English)
-#     demo/DownLoad_Varro_demo.exe   the demo on a simulated card, with its sample files:
+#     demo/DownLoad_Varro_demo.exe   the window's demo on a simulated card, and
+#     demo/kr9300e-upgrade_demo.exe  the command line's, with their sample files:
 #     demo/sumsang.cfg, hynix.cfg, datafile_s, datafile_h
-# Only this component goes into the zip, whatever else the tree installs.
+#     demo/old-image/                the same files, the images dated 2005-06-19 (--old-image)
+# Each program is a single static exe. Only this component goes into the zip, whatever else
+# the tree installs.
 set(_dlv_component windows_zip)
 set(_dlv_demo_dir ${PROJECT_BINARY_DIR}/tools/demo)
+set(_dlv_sample_files sumsang.cfg hynix.cfg datafile_s datafile_h)
 
-install(TARGETS DownLoad_Varro kr9300e-image RUNTIME DESTINATION . COMPONENT ${_dlv_component})
-install(TARGETS DownLoad_Varro_demo RUNTIME DESTINATION demo COMPONENT ${_dlv_component})
-install(FILES ${_dlv_demo_dir}/sumsang.cfg ${_dlv_demo_dir}/hynix.cfg
-              ${_dlv_demo_dir}/datafile_s ${_dlv_demo_dir}/datafile_h
-        DESTINATION demo COMPONENT ${_dlv_component})
+install(TARGETS DownLoad_Varro kr9300e-upgrade kr9300e-image RUNTIME DESTINATION .
+        COMPONENT ${_dlv_component})
+install(TARGETS DownLoad_Varro_demo kr9300e-upgrade_demo RUNTIME DESTINATION demo
+        COMPONENT ${_dlv_component})
+foreach(_dlv_folder . ${DLV_DEMO_OLD_IMAGE_FOLDER})
+  list(TRANSFORM _dlv_sample_files PREPEND ${_dlv_demo_dir}/${_dlv_folder}/
+       OUTPUT_VARIABLE _dlv_files)
+  install(FILES ${_dlv_files} DESTINATION demo/${_dlv_folder} COMPONENT ${_dlv_component})
+endforeach()
 # CR LF, and the byte-order mark of the source, so that Notepad shows the Chinese right.
 configure_file(${PROJECT_SOURCE_DIR}/resource/windows/README.txt
                ${PROJECT_BINARY_DIR}/package/README.txt @ONLY NEWLINE_STYLE WIN32)

@@ -106,6 +106,7 @@ TEST(DemoCommandLine, RefusesWhatItDoesNotKnowAndSaysWhy) {
         {{"--close-after-ms"}, "--close-after-ms wants a value"},
         {{"--remove-image-on-switch"}, "needs --data-dir"},
         {{"--keys-after-datagram", "0"}, "bad value for --keys-after-datagram"},
+        {{"--old-image", "--data-dir", "/tmp"}, "--old-image takes the demo's own old images"},
     };
     for (const auto& c : cases) {
         const ChildResult result = e2e::RunDemoWith(c.options);

@@ -210,6 +210,45 @@ TEST(RejectedImage, LeavesTheProgramRunningUntilTheWindowIsClosed) {
     EXPECT_THAT(result.output, Not(HasSubstr("card: rebooting")));
 }
 
+// --old-image: the demo's own images dated a day too early, so that the date question comes up
+// and each answer is seen to its end.
+struct OldImageCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> story;
+};
+
+void PrintTo(const OldImageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DemoOldImage : public testing::TestWithParam<OldImageCase> {};
+
+TEST_P(DemoOldImage, AsksTheDateQuestionAndEndsAsAnswered) {
+    const ChildResult result = e2e::RunDemoWith(GetParam().options);
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_THAT(result.output, rig::HasInOrder(GetParam().story));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DemoOldImage,
+    testing::Values(
+        OldImageCase{
+            "Ok",
+            {"--old-image", "--date-answer", "ok"},
+            {"/old-image/datafile_s\n", "date question: 版本时间2005年6月19日\n",
+             "automatic answer OK to the date question", std::string(kVerifiedStatus) + "\n",
+             BoxTrace(kCompleteText), "process exit, code 0\n"}},
+        OldImageCase{
+            "Cancel",
+            {"--old-image", "--date-answer", "cancel", "--close-after-ms", "0",
+             "--close-after-step", "请换用新的升级文件"},
+            {"/old-image/datafile_s\n", "date question: 版本时间2005年6月19日\n",
+             "date question cancelled\n", BoxTrace("file is error. please choose another file!"),
+             "process exit, code 0\n"}}),
+    [](const testing::TestParamInfo<OldImageCase>& info) { return std::string(info.param.name); });
+
 TEST(CardThatDoesNotSwitch, IsSwitchedAgainOnTheNextPass) {
     e2e::DemoScenario scenario;
     const ChildResult result = scenario.RunDemo({"--no-switch", "1"});

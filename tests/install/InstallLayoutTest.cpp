@@ -84,6 +84,18 @@ TEST_F(InstallTest, UpgradeToolRunsThroughItsLink) {
     EXPECT_THAT(version.out, testing::StartsWith("kr9300e-upgrade "));
 }
 
+// This machine has no card: --list says where the installed tree's document lies.
+TEST_F(InstallTest, UpgradeToolNamesTheInstalledDocument) {
+    const std::string doc = fs::canonical(Installed(install::kDocDir + "/linux.md"));
+    const ProgramResult english =
+        RunProgram({"env", "LC_ALL=C", Installed("bin/kr9300e-upgrade"), "--list"});
+    EXPECT_EQ(english.exitCode, 1) << english.err;
+    EXPECT_THAT(english.out, HasSubstr("if it still does not show, see " + doc + " ("));
+    const ProgramResult chinese =
+        RunProgram({"env", "LC_ALL=zh_CN.UTF-8", Installed("bin/kr9300e-upgrade"), "--list"});
+    EXPECT_THAT(chinese.out, HasSubstr("如仍未出现, 请看 " + doc + " ("));
+}
+
 TEST_F(InstallTest, ImageToolRunsFromTheInstalledTree) {
     const ProgramResult help = RunProgram({Installed("bin/kr9300e-image"), "--help"});
     EXPECT_EQ(help.exitCode, 0) << help.err;

@@ -14,12 +14,14 @@
 #include "pty/PtyPair.h"
 #include "support/ProcessState.h"
 #include "upgrade/PortListing.h"
+#include "upgrade/Texts.h"
 
 namespace {
 
 using cli::ListedPort;
 using cli::PortRole;
 using testing::HasSubstr;
+using testing::Not;
 
 class PortListingTest : public testing::Test {
   protected:
@@ -107,6 +109,29 @@ TEST_F(PortListingTest, SaysSoWhenTheCardIsNotThere) {
     platform::LinuxPortSystem none(sysfs.Root() + "/absent");
     EXPECT_THAT(cli::PortListText(cli::ListSerialPorts(none)),
                 HasSubstr("no serial port with a USB parent is present\n"));
+}
+
+// A built tree's tool names the document in the sources, whatever folder it runs in; the
+// installed tool names the installed one (tests/install).
+TEST_F(PortListingTest, NamesTheDocumentOfTheSourcesInABuiltTree) {
+    const std::string doc = std::string(DLV_SOURCE_DIR) + "/docs/linux.md";
+    sysfs.AddUsbSerial("ttyUSB0", "1-3", 0, std::nullopt, "FT232R USB UART");
+    platform::LinuxPortSystem ports(sysfs.Root(), sysfs.DevRoot());
+    cli::SetLanguage(cli::Language::Chinese);
+    EXPECT_THAT(cli::PortListText(cli::ListSerialPorts(ports)),
+                HasSubstr("如仍未出现, 请看 " + doc + " (brltty"));
+    cli::SetLanguage(cli::Language::English);
+    const std::string none = cli::PortListText(cli::ListSerialPorts(ports));
+    EXPECT_THAT(none, HasSubstr("if it still does not show, see " + doc + " (brltty"));
+
+    // The card's port is there but cannot be opened: no device node behind it.
+    sysfs.AddUsbSerial("ttyUSB3", "1-1", 2, "Korvan ZOKA Diagnoses Interface", "KR9300E");
+    const std::string unopenable = cli::PortListText(cli::ListSerialPorts(ports));
+    EXPECT_THAT(unopenable, HasSubstr("a port of the card cannot be opened: see " + doc));
+    EXPECT_THAT(unopenable, Not(HasSubstr("no port of the KR9300E card is present")));
+    cli::SetLanguage(cli::Language::Chinese);
+    EXPECT_THAT(cli::PortListText(cli::ListSerialPorts(ports)),
+                HasSubstr("数据卡的端口打不开: 请看 " + doc));
 }
 
 }  // namespace

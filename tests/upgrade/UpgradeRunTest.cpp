@@ -206,6 +206,33 @@ INSTANTIATE_TEST_SUITE_P(
                  "date question: 版本时间2004年3月24日: no (terminal)"}),
     [](const testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
 
+// The demo's own images dated a day too early (-- --old-image), for a person to see the question.
+TEST(UpgradeRun, TheDemosOldImageBringsTheDateQuestion) {
+    const struct {
+        const char* answer;
+        int exitCode;
+        const char* answerLine;
+        const char* end;
+    } cases[] = {
+        {"--yes", 0, "date question: 版本时间2005年6月19日: yes (--yes)", kCompletedBox},
+        {"--no", 4, "date question: 版本时间2005年6月19日: no (--no)",
+         "file is error. please choose another file!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const ToolResult result =
+            RunTool({DemoPath(), c.answer, "--", "--time-scale", kTestTimeScale, "--old-image"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+        EXPECT_THAT(result.out, HasSubstr("/old-image/datafile_s\n"));
+        EXPECT_THAT(result.out, HasSubstr(c.answerLine));
+        EXPECT_THAT(result.out, HasSubstr(c.end));
+    }
+    // The old images are the demo's own: another data folder does not go with them.
+    const ToolResult mixed = RunTool({DemoPath(), "--data-dir", "/tmp", "--", "--old-image"});
+    EXPECT_EQ(mixed.exitCode, 2);
+    EXPECT_THAT(mixed.err, HasSubstr("--old-image takes the demo's own old images"));
+}
+
 // ---- Ctrl-C and a lost terminal ----
 
 TEST(UpgradeRun, OneCtrlCDuringTheDownloadWarnsAndTheUpgradeGoesOn) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ComPortBridge.h"
+#include "ProgramBoxes.h"
 #include "ProgramFolder.h"
 #include "ScreenHost.h"
 #include "TopWindows.h"
@@ -26,6 +27,8 @@
 
 namespace {
 
+using win32_tests::Box;
+using win32_tests::BoxRun;
 using wine_tests::ProgramFolder;
 
 constexpr char kProgramName[] = "DownLoad_Varro";  // the standard box's caption
@@ -33,68 +36,14 @@ constexpr char kCompleteText[] = "固件升级完成.\r\n请重新插拔数据�
 constexpr char kFailureText[] = "下载程序错误，请重新下载";
 constexpr uint32_t kRunBoundMs = 60000;
 
-struct Box {
-    std::string caption;
-    std::string text;
-    friend bool operator==(const Box&, const Box&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Box& box) {
-    return os << "[" << box.caption << "] " << box.text;
-}
-
-// A box of the program: a visible, enabled dialog window of its process that is not the main
-// window.
-HWND FindBox(DWORD processId) {
-    struct Search {
-        DWORD processId;
-        HWND found = nullptr;
-    } search{processId};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t className[16] = {};
-            GetClassNameW(window, className, 16);
-            if (owner != s.processId || std::wstring(className) != L"#32770" ||
-                !IsWindowVisible(window) || !IsWindowEnabled(window) ||
-                win32_tests::WindowText(window) == kMainWindowTitle) {
-                return TRUE;
-            }
-            s.found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-struct RunResult {
-    std::vector<Box> boxes;
-    std::optional<DWORD> exitCode;
-};
-
 // Runs the program to its end, answering each box with Enter as it comes.
-RunResult RunAnsweringBoxes(const ProgramFolder& folder) {
-    RunResult result;
-    win32_tests::ScreenHost* screen = win32_tests::ScreenHost::Get();
+BoxRun RunAnsweringBoxes(const ProgramFolder& folder) {
     win32_tests::ChildProgram program(folder.Exe());
     EXPECT_TRUE(program.Started());
-    if (screen == nullptr || !program.Started()) return result;
-    const ULONGLONG end = GetTickCount64() + kRunBoundMs;
-    while (GetTickCount64() < end) {
-        if ((result.exitCode = program.WaitForExit(0))) return result;
-        const HWND box = FindBox(program.ProcessId());
-        if (box == nullptr) {
-            Sleep(20);
-            continue;
-        }
-        result.boxes.push_back({win32_tests::WindowText(box), win32_tests::MessageBoxText(box)});
-        screen->Press(box, {"Return"});
-        win32_tests::WaitUntilGone(box, 5000);
-    }
-    ADD_FAILURE() << "the program did not end";
-    return result;
+    EXPECT_NE(win32_tests::ScreenHost::Get(), nullptr);
+    const BoxRun run = win32_tests::AnswerBoxesUntilExit(program, {}, kRunBoundMs);
+    if (program.Started() && !run.exitCode) ADD_FAILURE() << "the program did not end";
+    return run;
 }
 
 struct EndCase {
@@ -184,7 +133,7 @@ TEST_P(ProgramEnds, ShowsItsBoxesAndExitsWithItsCode) {
             if (!stop) folder.Remove("datafile_s");
         });
     }
-    const RunResult run = RunAnsweringBoxes(folder);
+    const BoxRun run = RunAnsweringBoxes(folder);
     stop = true;
     if (remover.joinable()) remover.join();
     EXPECT_EQ(run.boxes, c.boxes);
@@ -204,7 +153,7 @@ TEST_P(CompleteUpgrade, WritesTheImageIntoTheCardsFlash) {
     cardsim::SimulatedCard card(QuickCard(version));
     ASSERT_TRUE(card.Start()) << card.LastError();
     wine_tests::ComPortBridge bridge(card);
-    const RunResult run = RunAnsweringBoxes(folder);
+    const BoxRun run = RunAnsweringBoxes(folder);
     EXPECT_EQ(run.boxes, (std::vector<Box>{{kProgramName, kCompleteText}}));
     EXPECT_EQ(run.exitCode, DWORD(0));
     std::string why;

@@ -120,12 +120,25 @@ bool SetDisplayDpi(DWORD dpi) {
     return status == ERROR_SUCCESS;
 }
 
-ChildProgram::ChildProgram(const std::string& exePath) {
+ChildProgram::ChildProgram(const std::string& exePath, const std::vector<std::string>& args,
+                           HANDLE output) {
+    // Each argument quoted: the tests' arguments hold no quotes of their own.
     std::wstring commandLine = L"\"" + Widen(exePath) + L"\"";
+    for (const std::string& arg : args) commandLine += L" \"" + Widen(arg) + L"\"";
+    // The program's own folder, as Explorer and a command prompt in that folder give it.
+    const std::wstring exe = Widen(exePath);
+    const std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/"));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &m_process)) {
+    const bool redirected = output != nullptr && output != INVALID_HANDLE_VALUE;
+    if (output != nullptr) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = nullptr;
+        startup.hStdOutput = redirected ? output : nullptr;
+        startup.hStdError = redirected ? output : nullptr;
+    }
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, redirected, 0, nullptr,
+                        folder.c_str(), &startup, &m_process)) {
         m_process = {};
     }
 }
@@ -151,6 +164,49 @@ std::optional<DWORD> ChildProgram::WaitForExit(uint32_t boundMs) const {
     DWORD code = 0;
     GetExitCodeProcess(m_process.hProcess, &code);
     return code;
+}
+
+OutputFile::OutputFile() {
+    wchar_t folder[MAX_PATH];
+    wchar_t name[MAX_PATH];
+    if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"out", 0, name) == 0) {
+        return;
+    }
+    m_path = name;
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    m_handle = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+OutputFile::~OutputFile() {
+    if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
+    if (!m_path.empty()) DeleteFileW(m_path.c_str());
+}
+
+std::string OutputFile::Text() const {
+    const HANDLE file =
+        CreateFileW(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+ProgramOutput RunForOutput(const std::string& exePath, const std::vector<std::string>& args,
+                           uint32_t boundMs) {
+    OutputFile file;
+    ProgramOutput result;
+    {
+        ChildProgram program(exePath, args, file.Handle());
+        result.exitCode = program.WaitForExit(boundMs);
+    }
+    result.output = file.Text();
+    return result;
 }
 
 }  // namespace win32_tests

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace win32_tests {
 
@@ -35,10 +36,13 @@ UINT MessageBoxIcon(HWND box);
 bool SetDisplayDpi(DWORD dpi);
 
 // A Windows program started by a test, with its folder as the working folder; killed when the
-// object goes, if it still runs.
+// object goes, if it still runs. With `output`, an inheritable handle, its stdout and stderr go
+// there, as a command prompt's "> file 2>&1" would give them; with INVALID_HANDLE_VALUE it has
+// no standard handles at all, as when Explorer starts it.
 class ChildProgram {
   public:
-    explicit ChildProgram(const std::string& exePath);
+    explicit ChildProgram(const std::string& exePath, const std::vector<std::string>& args = {},
+                          HANDLE output = nullptr);
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
@@ -51,6 +55,32 @@ class ChildProgram {
 
   private:
     PROCESS_INFORMATION m_process{};
+};
+
+// What a program wrote on stdout and stderr, and its exit code: none when it did not end
+// within `boundMs`.
+struct ProgramOutput {
+    std::optional<DWORD> exitCode;
+    std::string output;
+};
+ProgramOutput RunForOutput(const std::string& exePath, const std::vector<std::string>& args,
+                           uint32_t boundMs = 60000);
+
+// A file in a temporary folder of its own, which goes with the object; `Handle()` is open for
+// writing and inherited by child programs.
+class OutputFile {
+  public:
+    OutputFile();
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    HANDLE Handle() const { return m_handle; }
+    std::string Text() const;  // what has been written so far
+
+  private:
+    std::wstring m_path;
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
 };
 
 }  // namespace win32_tests

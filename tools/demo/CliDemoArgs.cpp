@@ -1,5 +1,6 @@
 #include "demo/CliDemoArgs.h"
 
+#include "DemoOptions.h"
 #include "options/NumberText.h"
 
 namespace demo {
@@ -45,10 +46,8 @@ bool CardOptionsFor(const std::vector<std::string>& card, int cardNumber,
 
 std::string MisplacedCardOption(const std::vector<std::string>& options) {
     for (const std::string& option : options) {
-        for (const char* window : {"--grabs", "--offscreen", "--auto", "--date-answer",
-                                   "--close-after-ms", "--close-after-step"}) {
-            if (option == window)
-                return option + " is the window demo's (the answers: --yes, --no)";
+        if (IsWindowOption(option)) {
+            return option + " is the window demo's (the answers: --yes, --no)";
         }
         if (option == "--data-dir") return "--data-dir goes before \"--\": it is kr9300e-upgrade's";
     }

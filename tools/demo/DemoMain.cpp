@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!demo::ParseDemoOptions(argc, argv, options, error)) return Fail(error + " (see --help)");
     if (options.help) {
-        std::fputs(demo::DemoHelpText(), stdout);
+        std::fputs(demo::DemoHelpText().c_str(), stdout);
         return 0;
     }
 
@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     const auto application = StartQtApplication(qtArgc, qtArgv);
 
     platform::SetTimeScale(options.timeScale);
-    if (!options.dataDir.empty()) platform::SetDataDir(options.dataDir);
+    if (const std::string dir = demo::DemoDataDir(options); !dir.empty()) {
+        platform::SetDataDir(dir);
+    }
     if (!demo::PrepareGrabs(options, mode, error)) return Fail(error);
     demo::TraceRunSetup(mode);
 

@@ -8,6 +8,7 @@
 
 #include "cardsim/OptionText.h"
 #include "common/CardInterface.h"
+#include "platform/Platform.h"
 
 namespace demo {
 namespace {
@@ -19,7 +20,11 @@ using cardsim::ParseScriptEntry;
 using cardsim::ParseVersionReplyStyle;
 using cardsim::Unescape;
 
-constexpr char kHelp[] =
+// Beside the demo: its configuration files and its images dated 2005-06-19 (tools/demo's
+// CMakeLists.txt builds them).
+constexpr char kOldImageFolder[] = DLV_DEMO_OLD_IMAGE_FOLDER;
+
+constexpr char kQtIntro[] =
     R"(DownLoad_Varro_demo: the KR9300E upgrade tool's window and core on a simulated card.
 
 It runs a whole upgrade the way the real program does, with sumsang.cfg, hynix.cfg,
@@ -29,14 +34,34 @@ box goes to stderr and is answered OK, and a grab of the window at each step is 
 folder it names on stderr. It ends with the program's exit code.
 
 Usage: DownLoad_Varro_demo [options]
-  --help                   this text
+)";
+
+constexpr char kWin32Intro[] =
+    R"(DownLoad_Varro_demo.exe: KR9300E 升级工具的窗口和核心，连接一张模拟的数据卡。
+The KR9300E upgrade tool's window and core on a simulated card.
+
+It runs a whole upgrade the way DownLoad_Varro.exe does, with sumsang.cfg, hynix.cfg,
+datafile_s and datafile_h from its own folder, against a simulated card inside the program:
+no card and no port is needed. It ends with the program's exit code.
+
+Usage: DownLoad_Varro_demo.exe [options]
+)";
+
+constexpr char kCommonOptions[] =
+    R"(  --help                   this text
   --version TEXT           the card's hardware version (default 2.00.00; 2.10.00 is hynix)
   --data-dir DIR           take the configuration files and images from DIR
-  --grabs DIR              save the grabs of the window into DIR
+  --old-image              样例固件的编译日期为 2005-06-19，早于 2005-06-20，会问是否继续
+                           the sample images are dated 2005-06-19, before 2005-06-20, so the
+                           date question comes up (the images of the demo's old-image folder)
+  --time-scale F           every pause of the tool and the card times F (default 1)
+)";
+
+constexpr char kQtWindowOptions[] =
+    R"(  --grabs DIR              save the grabs of the window into DIR
   --offscreen              no window on the screen, even with a display
   --auto                   answer every box OK (and the date question) without a person
   --date-answer ok|cancel  the automatic answer to the date question (default ok)
-  --time-scale F           every pause of the tool and the card times F (default 1)
   --close-after-ms N       close the window after N ms (real time), as a user would
   --close-after-step TEXT  count those N ms from the first step (main label or box) whose
                            text holds TEXT, rather than from the start
@@ -44,7 +69,10 @@ Usage: DownLoad_Varro_demo [options]
                            data datagram K, as a user might by mistake
   --keys-at-step TEXT      press Enter and Escape in the window at the first step (main label
                            or box) whose text holds TEXT
+)";
 
+constexpr char kCardOptions[] =
+    R"(
 The simulated card:
   --unplugged              the card is not plugged in: none of its ports is listed
   --at-open-failures N     the first N opens of the AT port fail
@@ -60,7 +88,10 @@ The simulated card:
                            short:LEN:CODE, or bytes:HEX (these bytes as they stand)
   --final-reply ANSWER     the answer to the final datagram (default 0x82)
   --disconnect-after K     acknowledge data datagram K, then take the download port away
-  --dump-flash FILE        write the card's flash to FILE once it has completed
+)";
+
+constexpr char kQtStepCardOptions[] =
+    R"(  --dump-flash FILE        write the card's flash to FILE once it has completed
   --remove-image-on-switch delete the card's image from the data folder once it has been
                            accepted, as the card is being switched (needs --data-dir: the
                            demo's own files stay)
@@ -73,6 +104,32 @@ The simulated card:
 
 Example: DownLoad_Varro_demo --version 2.10.00 --grabs /tmp/grabs
 )";
+
+constexpr char kWin32CardOptions[] =
+    R"(  --unplug-at EVENT        pull the card out at EVENT: version-query (as the query arrives;
+                           with --reply-style none nothing has been answered), handshake
+                           (at a handshake byte it is not ready for; with --ready-delay-ms),
+                           or after-datagram:K (once it has answered data datagram K, resends
+                           counted, as the tool writes its next datagram)
+
+Examples / 例如:
+  DownLoad_Varro_demo.exe --version 2.10.00
+  DownLoad_Varro_demo.exe --old-image
+  DownLoad_Varro_demo.exe --final-reply 0x02
+)";
+
+// The Qt window's own options, which neither the Win32 demo nor the command-line demo takes;
+// and those that act at the window's steps, which the Win32 window does not tell the demo of
+// (the card pulled out at the switch is one of these too: see ParseDemoOptions).
+constexpr const char* kWindowOptions[] = {"--grabs",
+                                          "--offscreen",
+                                          "--auto",
+                                          "--date-answer",
+                                          "--close-after-ms",
+                                          "--close-after-step",
+                                          "--keys-after-datagram",
+                                          "--keys-at-step"};
+constexpr const char* kStepOptions[] = {"--dump-flash", "--remove-image-on-switch"};
 
 constexpr unsigned long kMaxCount = 1ul << 30;
 constexpr double kMaxTimeScale = 100.0;
@@ -217,11 +274,26 @@ const ValueOption kValueOptions[] = {
      }},
 };
 
+template <size_t N>
+bool Contains(const char* const (&names)[N], const std::string& name) {
+    for (const char* entry : names) {
+        if (name == entry) return true;
+    }
+    return false;
+}
+
+std::string NotInWin32(const std::string& option) {
+    return option + "：Windows 的演示没有这个选项，只有 Linux 的有; " + option +
+           " is not in the Windows demo (only in the Linux one)";
+}
+
 bool ApplyFlag(const std::string& name, DemoOptions& options) {
     if (name == "--help" || name == "-h") {
         options.help = true;
     } else if (name == "--offscreen") {
         options.offscreen = true;
+    } else if (name == "--old-image") {
+        options.oldImage = true;
     } else if (name == "--auto") {
         options.autoAnswers = true;
     } else if (name == "--remove-image-on-switch") {
@@ -243,10 +315,15 @@ const ValueOption* FindValueOption(const std::string& name) {
 
 }  // namespace
 
-bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& error) {
+bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& error,
+                      DemoWindow window) {
     options.card.flashWriteDelayMs = kDemoFlashDelayMs;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (window == DemoWindow::Win32 && (IsWindowOption(name) || Contains(kStepOptions, name))) {
+            error = NotInWin32(name);
+            return false;
+        }
         if (ApplyFlag(name, options)) continue;
         const ValueOption* option = FindValueOption(name);
         if (option == nullptr) {
@@ -267,6 +344,16 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
         error = "--remove-image-on-switch needs --data-dir: the demo's own image stays";
         return false;
     }
+    if (window == DemoWindow::Win32 && options.unplugAt == UnplugAt::Switch) {
+        error = NotInWin32("--unplug-at switch");
+        return false;
+    }
+    if (options.oldImage && !options.dataDir.empty()) {
+        error =
+            "--old-image 使用演示自己的旧固件，不能和 --data-dir 一起用; --old-image takes the "
+            "demo's own old images: not with --data-dir";
+        return false;
+    }
     if (!options.closeAfterStep.empty() && options.closeAfterMs < 0) {
         error = "--close-after-step needs --close-after-ms";
         return false;
@@ -274,8 +361,21 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
     return true;
 }
 
-const char* DemoHelpText() {
-    return kHelp;
+std::string DemoHelpText(DemoWindow window) {
+    if (window == DemoWindow::Win32) {
+        return std::string(kWin32Intro) + kCommonOptions + kCardOptions + kWin32CardOptions;
+    }
+    return std::string(kQtIntro) + kCommonOptions + kQtWindowOptions + kCardOptions +
+           kQtStepCardOptions;
+}
+
+bool IsWindowOption(const std::string& name) {
+    return Contains(kWindowOptions, name);
+}
+
+std::string DemoDataDir(const DemoOptions& options) {
+    if (!options.oldImage) return options.dataDir;
+    return platform::ProgramDir() + platform::PathSeparator() + kOldImageFolder;
 }
 
 }  // namespace demo

@@ -24,8 +24,9 @@ enum class UnplugAt {
 
 struct DemoOptions {
     bool help = false;
-    std::string dataDir;   // empty: the demo's own folder
-    std::string grabsDir;  // empty: a new temporary folder, when grabs are saved
+    std::string dataDir;    // empty: the demo's own folder
+    bool oldImage = false;  // the demo's images dated before 2005-06-20, so the date question comes
+    std::string grabsDir;   // empty: a new temporary folder, when grabs are saved
     bool offscreen = false;
     bool autoAnswers = false;
     bool dateAnswer = true;     // the answer to the date question when answering automatically
@@ -48,11 +49,23 @@ struct DemoOptions {
     int unplugAfterDatagram = 0;  // UnplugAt::AfterDatagram: from 1, resends counted
 };
 
-// Fills `options` from argv[1...]; false with a message in `error` when an option is unknown
-// or its value does not fit.
-bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& error);
+// Which window the demo runs. The Win32 window answers nothing by itself, saves no grabs and
+// tells the demo of none of its steps: the options that need these are the Qt demo's alone.
+enum class DemoWindow { Qt, Win32 };
+
+// Fills `options` from argv[1...]; false with a message in `error` when an option is unknown,
+// is not for `window`, or its value does not fit.
+bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& error,
+                      DemoWindow window = DemoWindow::Qt);
 
 // What --help prints.
-const char* DemoHelpText();
+std::string DemoHelpText(DemoWindow window = DemoWindow::Qt);
+
+// Whether `name` is an option of the demo's window (answers, grabs, closing, key presses).
+bool IsWindowOption(const std::string& name);
+
+// Where the demo's configuration files and images are, once the options are parsed: --data-dir,
+// the folder of the old images for --old-image, or empty for the demo's own folder.
+std::string DemoDataDir(const DemoOptions& options);
 
 }  // namespace demo

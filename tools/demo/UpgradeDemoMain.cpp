@@ -22,6 +22,9 @@ are DownLoad_Varro_demo's (--version, --time-scale, --reply, --final-reply, --du
 the rest; see DownLoad_Varro_demo --help); in station mode "--card K" starts the options of
 card K alone, e.g.
   kr9300e-upgrade_demo --count 3 -- --time-scale 0.1 --card 2 --final-reply 0x02
+"-- --old-image" takes images dated 2005-06-19, so that the date question comes up:
+"-- --old-image" 使用编译日期为 2005-06-19 的样例固件，会问是否继续:
+  kr9300e-upgrade_demo --yes -- --old-image
 )";
 
 std::unique_ptr<demo::DemoCard> g_card;  // lives until the process ends
@@ -38,6 +41,10 @@ bool StartCard(const std::vector<std::string>& cardOptions, const cli::CliOption
     demo::DemoOptions demoOptions;
     if (!demo::ParseDemoOptions(int(argv.size()), argv.data(), demoOptions, error)) return false;
     platform::SetTimeScale(demoOptions.timeScale);
+    // --old-image: the tool reads the old images' folder, as it would read --data-dir's.
+    if (const std::string dir = demo::DemoDataDir(demoOptions); !dir.empty()) {
+        platform::SetDataDir(dir);
+    }
     g_card = std::make_unique<demo::DemoCard>(demoOptions);
     return g_card->Start(error);
 }

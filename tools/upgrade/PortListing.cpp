@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "upgrade/HumanOutput.h"
 #include "upgrade/Json.h"
+#include "upgrade/PortAdvice.h"
 #include "upgrade/Texts.h"
 
 namespace cli {
@@ -81,23 +82,24 @@ const char* RoleName(PortRole role) {
 }
 
 std::string PortListText(const std::vector<ListedPort>& ports) {
-    if (ports.empty()) {
-        return std::string(Text(TextId::NoUsbSerialPort)) + Text(TextId::NoCardPresent);
-    }
+    if (ports.empty()) return std::string(Text(TextId::NoUsbSerialPort)) + NoCardPortAdvice();
     std::string text = ports.size() == 1
                            ? Text(TextId::OneSerialPort)
                            : Text(TextId::SerialPorts, {std::to_string(ports.size())});
     bool card = false;
+    bool openable = false;
     for (const ListedPort& port : ports) {
         text += "  " + Printable(port.info.name) + "  \"" + Printable(port.info.description) + "\"";
         if (port.role != PortRole::Other) {
             card = true;
+            openable = openable || port.openable;
             text += std::string("  <- ") + RoleText(port.role);
             text += port.openable ? Text(TextId::CanBeOpened) : ": " + Printable(port.problem);
         }
         text += "\n";
     }
-    if (!card) text += Text(TextId::NoCardPresent);
+    if (!card) text += NoCardPortAdvice();
+    if (card && !openable) text += UnopenablePortAdvice();
     return text;
 }
 

@@ -64,9 +64,16 @@ constexpr const char* kEnglish[] = {
     "totals: {} cards, {} completed, {} failed, {}",
     // TotalsNotDone
     "; of {} asked, {} not done",
-    // NoCardPresent
+    // NoCardAdviceLinux, UnopenableAdviceLinux, NoCardAdviceWindows, UnopenableAdviceWindows
     "no port of the KR9300E card is present: plug the card in; if it still does not show, see "
-    "docs/linux.md (brltty, ModemManager)\n",
+    "{} (brltty, ModemManager)\n",
+    "a port of the card cannot be opened: see {} (the user's groups, the udev rule, "
+    "ModemManager)\n",
+    "no port of the KR9300E card is present: plug the card in; if it still does not show, see "
+    "README.txt, section 5: Device Manager should list \"Korvan ZOKA Diagnoses\" under "
+    "\"Ports (COM & LPT)\"; if it does not, the card's driver may be missing\n",
+    "a port of the card cannot be opened: close the program that holds it (a terminal program, "
+    "the card's own dial-up software) and plug the card in again; see README.txt, section 5\n",
     // NoUsbSerialPort
     "no serial port with a USB parent is present\n",
     // OneSerialPort, SerialPorts
@@ -178,9 +185,13 @@ constexpr const char* kChinese[] = {
     "合计: {}张卡, {}张完成, {}张失败, {}",
     // TotalsNotDone
     "; 要求{}张, {}张未做",
-    // NoCardPresent
-    "没有KR9300E数据卡的端口: 请插入数据卡; 如仍未出现, 请看 docs/linux.md (brltty, "
-    "ModemManager)\n",
+    // NoCardAdviceLinux, UnopenableAdviceLinux, NoCardAdviceWindows, UnopenableAdviceWindows
+    "没有KR9300E数据卡的端口: 请插入数据卡; 如仍未出现, 请看 {} (brltty, ModemManager)\n",
+    "数据卡的端口打不开: 请看 {} (用户组、udev 规则、ModemManager)\n",
+    "没有KR9300E数据卡的端口: 请插入数据卡; 如仍未出现, 请看 README.txt 第五节: 设备管理器的"
+    "“端口 (COM 和 LPT)”里应有“Korvan ZOKA Diagnoses”; 没有时, 数据卡的驱动可能没有安装\n",
+    "数据卡的端口打不开: 请关闭占用它的程序 (终端程序、数据卡自带的拨号软件), 再重新插拔数据卡; "
+    "请看 README.txt 第五节\n",
     // NoUsbSerialPort
     "没有挂在USB设备下的串口\n",
     // OneSerialPort, SerialPorts

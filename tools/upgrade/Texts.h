@@ -43,7 +43,10 @@ enum class TextId {
     TotalsCards,    // {cards} {completed} {failed} {time}
     TotalsNotDone,  // {asked} {not done}, after the totals
     // --list.
-    NoCardPresent,
+    NoCardAdviceLinux,        // {document}
+    UnopenableAdviceLinux,    // {document}
+    NoCardAdviceWindows,      // README.txt's section on ports
+    UnopenableAdviceWindows,  // likewise
     NoUsbSerialPort,
     OneSerialPort,
     SerialPorts,  // {count}
