@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(HardwareVersions, CompleteUpgrade,
 // The demo in such a folder, on its own in-process card: it finds the files beside it.
 TEST_F(ProgramRun, TheDemoCompletesTheUpgradeFromItsFolder) {
     ProgramFolder folder(DLV_DEMO_EXE);
-    const RunResult run = RunAnsweringBoxes(folder);
+    const BoxRun run = RunAnsweringBoxes(folder);
     EXPECT_EQ(run.boxes, (std::vector<Box>{{"DownLoad_Varro_demo", kCompleteText}}));
     EXPECT_EQ(run.exitCode, DWORD(0));
 }
