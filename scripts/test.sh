@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-ctest --preset default
+ctest --preset default -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 if [ "${1:-}" != --linux-only ]; then
   bash scripts/test-windows.sh
 fi
