@@ -50,8 +50,15 @@ for build in "${builds[@]}"; do
     *) echo "check-build-types: unknown compiler $compiler (gcc, clang, mingw)" >&2; exit 2 ;;
   esac
   start=$(date +%s)
-  if cmake "${configure[@]}" >"$dir.log" 2>&1 && cmake --build "$dir" -j "$jobs" >>"$dir.log" 2>&1
-  then
+  built=0
+  cmake "${configure[@]}" >"$dir.log" 2>&1 && cmake --build "$dir" -j "$jobs" >>"$dir.log" 2>&1 &&
+    built=1
+  # The Windows build lists its tests under Wine: the servers it leaves in its prefixes go
+  # before their folder does.
+  for prefix in "$dir"/wine*-prefix; do
+    [ -d "$prefix" ] && WINEPREFIX=$PWD/$prefix wineserver -k 2>/dev/null || true
+  done
+  if [ "$built" = 1 ]; then
     result=built
     [ "$keep" = 1 ] || rm -rf "$dir"
     rm -f "$dir.log"
