@@ -5,9 +5,16 @@
 #   3. <windows.h> followed by every shared header (tests/windows_headers);
 #   4. no name in a shared header is a macro that <windows.h> adds (a macro such as
 #      SetWindowText would rename a member silently, which the syntax check cannot see).
+# --headers-only leaves out 2., for the Windows build, which compiles every source itself.
 # Needs g++-mingw-w64-x86-64-posix (scripts/setup.sh installs it). Exit code 0: all clean.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sources_too=1
+case ${1:-} in
+  --headers-only) sources_too=0 ;;
+  "") ;;
+  *) echo "usage: check-windows-syntax.sh [--headers-only]" >&2; exit 2 ;;
+esac
 
 compiler=${DLV_MINGW_CXX:-x86_64-w64-mingw32-g++-posix}
 flags=(-std=c++20 -Wall -Wextra -Werror -I src -I tools -I .)
@@ -54,7 +61,7 @@ fi
 
 # 2. Sources, a few at a time.
 printf '%s\n' "${sources[@]}" >"$work/sources"
-if ! xargs -P 4 -I{} sh -c '"$0" "$@" -fsyntax-only {} || { echo "FAILED: {}" >&2; exit 1; }' \
+if [ "$sources_too" = 1 ] && ! xargs -P 4 -I{} sh -c '"$0" "$@" -fsyntax-only {} || { echo "FAILED: {}" >&2; exit 1; }' \
     "$compiler" "${flags[@]}" <"$work/sources"; then
   failed=1
 fi
@@ -88,4 +95,8 @@ if [ "$failed" -ne 0 ]; then
   echo "check-windows-syntax: FAILED" >&2
   exit 1
 fi
-echo "check-windows-syntax: ${#sources[@]} sources and ${#headers[@]} headers clean"
+if [ "$sources_too" = 1 ]; then
+  echo "check-windows-syntax: ${#sources[@]} sources and ${#headers[@]} headers clean"
+else
+  echo "check-windows-syntax: ${#headers[@]} headers clean"
+fi

@@ -19,5 +19,5 @@ start=$(date +%s)
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 built=$(date +%s)
-ctest --preset windows
+ctest --preset windows -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 echo "test-windows: build $((built - start)) s, tests $(($(date +%s) - built)) s"

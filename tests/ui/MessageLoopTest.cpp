@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <thread>
 
 #include "MainWindowFixture.h"
 #include "common/ControlIds.h"
+#include "support/Latch.h"
 
 namespace {
 
@@ -49,9 +49,9 @@ TEST_F(MessageLoopTest, PostsRunInTheirOrderBeforeLaterCalls) {
 // The window's thread is busy while another thread's call waits its turn; then the window
 // ends, and the waiting call returns without having run.
 TEST_F(MessageLoopTest, ACallStillWaitingWhenTheWindowEndsReturnsUndone) {
-    std::latch busy(1);
+    Latch busy(1);
     ASSERT_TRUE(loop.Post([&](CDownLoad_VarroDlg& d) {
-        busy.wait();
+        busy.Wait();
         d.OnCommand(kIdCancel);
     }));
     std::atomic<bool> ran{false}, returned{false}, result{true};
@@ -61,7 +61,7 @@ TEST_F(MessageLoopTest, ACallStillWaitingWhenTheWindowEndsReturnsUndone) {
     });
     EXPECT_TRUE(loop.WaitForCallsWaiting(1));
     EXPECT_FALSE(returned.load());
-    busy.count_down();
+    busy.CountDown();
     caller.join();
     EXPECT_FALSE(result.load());
     EXPECT_FALSE(ran.load());

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -13,6 +12,7 @@
 
 #include "MainWindowFixture.h"
 #include "platform/PortHints.h"
+#include "support/Latch.h"
 #include "ui/OpenHintBox.h"
 
 namespace {
@@ -63,8 +63,8 @@ class OpenHintBoxTest : public MainWindowTest, public testing::WithParamInterfac
 TEST_P(OpenHintBoxTest, TheHintBecomesOneBoxWhileTheSearchGoesOn) {
     const HintCase& c = GetParam();
     // The window's thread is busy; the failed open must not wait for it.
-    std::latch release(1);
-    ASSERT_TRUE(loop.Post([&](CDownLoad_VarroDlg&) { release.wait(); }));
+    Latch release(1);
+    ASSERT_TRUE(loop.Post([&](CDownLoad_VarroDlg&) { release.Wait(); }));
     std::atomic<bool> reported{false};
     std::thread worker([&] {
         platform::ReportOpenHint(c.hint);
@@ -73,7 +73,7 @@ TEST_P(OpenHintBoxTest, TheHintBecomesOneBoxWhileTheSearchGoesOn) {
     worker.join();
     EXPECT_TRUE(reported.load());
     EXPECT_TRUE(window.EventsOf(Kind::StandardBox).empty());
-    release.count_down();
+    release.CountDown();
     Flush();
 
     const std::vector<WindowEvent> boxes = window.EventsOf(Kind::StandardBox);
@@ -90,11 +90,11 @@ INSTANTIATE_TEST_SUITE_P(Hints, OpenHintBoxTest, testing::ValuesIn(kHintCases),
 // Two hints that come while the window is busy are two boxes, in order; none once the window
 // has gone.
 TEST_F(MainWindowTest, HintsWaitInOrderAndStopWithTheWindow) {
-    std::latch release(1);
-    ASSERT_TRUE(loop.Post([&](CDownLoad_VarroDlg&) { release.wait(); }));
+    Latch release(1);
+    ASSERT_TRUE(loop.Post([&](CDownLoad_VarroDlg&) { release.Wait(); }));
     platform::ReportOpenHint({"/dev/ttyUSB0", OpenProblem::NoPermission, "", false});
     platform::ReportOpenHint({"/dev/ttyACM0", OpenProblem::NoPermission, "", false});
-    release.count_down();
+    release.CountDown();
     Flush();
     const std::vector<WindowEvent> boxes = window.EventsOf(Kind::StandardBox);
     ASSERT_EQ(boxes.size(), 2u);

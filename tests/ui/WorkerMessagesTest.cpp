@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <latch>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +13,7 @@
 #include "common/WorkerMessages.h"
 #include "link/Slots.h"
 #include "platform/Platform.h"
+#include "support/Latch.h"
 
 namespace {
 
@@ -96,9 +96,9 @@ class FailureMessageTest : public WorkerMessagesTest,
 // short bound (a handler that waits blocks the window's thread, so no box can show up).
 TEST_P(FailureMessageTest, ShowsItsBoxOnlyAfterTheSlotsWorkerHasEnded) {
     const FailureCase& c = GetParam();
-    std::latch release(1);
+    Latch release(1);
     WorkerThreadHandle worker = WorkerThread::Start([&] {
-        release.wait();
+        release.Wait();
         return 0u;
     });
     g_hSlotThread.Set(c.slot, worker);
@@ -119,7 +119,7 @@ TEST_P(FailureMessageTest, ShowsItsBoxOnlyAfterTheSlotsWorkerHasEnded) {
         std::unique_lock<std::mutex> lock(mutex);
         boxShown.wait_for(lock, std::chrono::milliseconds(300), [&] { return shown; });
         lock.unlock();
-        release.count_down();
+        release.CountDown();
     });
 
     Post(c.message, c.wParam, c.lParam);

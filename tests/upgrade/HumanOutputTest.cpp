@@ -77,7 +77,9 @@ TEST(HumanOutput, OnATerminalRedrawsOneProgressLineAndKeepsOtherLinesAboveIt) {
     // A line in the middle of the download: the progress line goes, the line is written, the
     // progress line comes back below it.
     human.Trace("status: dl:WriteFile over");
-    const std::string blank = "\r" + std::string(second.size(), ' ') + "\r";
+    // std::string("\r") rather than "\r" + ...: GCC 12 at -O3 takes a text put before a
+    // string for an overlapping copy (-Wrestrict, a false alarm).
+    const std::string blank = std::string("\r") + std::string(second.size(), ' ') + "\r";
     EXPECT_EQ(out.Text(),
               drawn + blank + "12:34:56.789 trace: status: dl:WriteFile over\n" + second);
 
@@ -94,7 +96,8 @@ TEST(HumanOutput, TheEndLeavesTheLastProgressLineStandingAndTheCursorOnANewLine)
     HumanOutput human(out, TestStamp);
     human.Progress(At(37));
     human.End(130);
-    EXPECT_EQ(out.Text(), "\r" + cli::ProgressLine(At(37), 60) + "\n12:34:56.789 exit code 130\n");
+    EXPECT_EQ(out.Text(),
+              std::string("\r") + cli::ProgressLine(At(37), 60) + "\n12:34:56.789 exit code 130\n");
 }
 
 TEST(HumanOutput, ASignalsLastWordTakesTheProgressLineOffAndEachStartsALineOfItsOwn) {

@@ -73,7 +73,7 @@ class StationTest : public testing::Test {
     }
     void TearDown() override { ResetProcessState(); }
 
-    cli::StationSetup Setup(std::function<std::vector<std::string>(int)> children) {
+    cli::StationSetup ShellStation(std::function<std::vector<std::string>(int)> children) {
         cli::StationSetup setup;
         setup.program = "/bin/sh";
         setup.childArguments = std::move(children);
@@ -85,7 +85,7 @@ class StationTest : public testing::Test {
 TEST_F(StationTest, ThreeCardsOfWhichTheSecondFailsEndWithExitCodeOne) {
     CapturedOutput out, human;
     cli::JsonOutput events(out, TestStamp);
-    cli::StationSetup setup = Setup([](int card) {
+    cli::StationSetup setup = ShellStation([](int card) {
         return card == 2 ? ChildScript("2.10.00", "下载程序错误，请重新下载", 1)
                          : ChildScript("2.00.00", kCompletedText, 0);
     });
@@ -126,7 +126,8 @@ TEST_F(StationTest, ThreeCardsOfWhichTheSecondFailsEndWithExitCodeOne) {
 TEST_F(StationTest, EveryCardCompletedIsExitCodeZeroAndTheSummaryTableSaysSo) {
     CapturedOutput out;
     cli::HumanOutput human(out, TestStamp);
-    cli::StationSetup setup = Setup([](int) { return ChildScript("2.00.00", kCompletedText, 0); });
+    cli::StationSetup setup =
+        ShellStation([](int) { return ChildScript("2.00.00", kCompletedText, 0); });
     setup.count = 2;
     cli::Station station(setup, human);
     EXPECT_EQ(station.Run(), 0);
@@ -139,7 +140,7 @@ TEST_F(StationTest, EveryCardCompletedIsExitCodeZeroAndTheSummaryTableSaysSo) {
 TEST_F(StationTest, AVersionErrorEndsWithZeroButIsNoCompletedCard) {
     CapturedOutput out;
     cli::JsonOutput events(out, TestStamp);
-    cli::StationSetup setup = Setup([](int) {
+    cli::StationSetup setup = ShellStation([](int) {
         return ChildScript("9.99.99", "版本号匹配错误:9.99.99", 0, "version-unsupported");
     });
     setup.count = 1;
@@ -152,7 +153,7 @@ TEST_F(StationTest, CtrlCDuringACardStopsAfterItAndWhileWaitingStopsAtOnce) {
     CapturedOutput out;
     cli::JsonOutput events(out, TestStamp);
     cli::Station* running = nullptr;
-    cli::StationSetup setup = Setup([&](int card) {
+    cli::StationSetup setup = ShellStation([&](int card) {
         if (card == 2)
             running->OnSignal(cli::Signal::Interrupt,
                               cli::SignalSource::Terminal);  // as card 2's child starts
@@ -168,7 +169,7 @@ TEST_F(StationTest, CtrlCDuringACardStopsAfterItAndWhileWaitingStopsAtOnce) {
     // A Ctrl-C while the station waits for a card ends the child before any card: no card.
     CapturedOutput waiting;
     cli::JsonOutput waitingEvents(waiting, TestStamp);
-    cli::StationSetup interrupted = Setup([](int card) {
+    cli::StationSetup interrupted = ShellStation([](int card) {
         if (card == 1) return ChildScript("2.00.00", kCompletedText, 0);
         return std::vector<std::string>{"-c", "exit 130"};
     });
@@ -182,7 +183,7 @@ TEST_F(StationTest, CtrlCDuringACardStopsAfterItAndWhileWaitingStopsAtOnce) {
 TEST_F(StationTest, AChildThatCannotStartIsAFailedCard) {
     CapturedOutput out;
     cli::JsonOutput events(out, TestStamp);
-    cli::StationSetup setup = Setup([](int) { return std::vector<std::string>{}; });
+    cli::StationSetup setup = ShellStation([](int) { return std::vector<std::string>{}; });
     setup.program = "/nonexistent/kr9300e-upgrade";
     setup.count = 1;
     cli::Station station(setup, events);

@@ -70,14 +70,19 @@ void HumanOutput::Write(const std::string& text) {
 
 void HumanOutput::ClearProgress() {
     if (m_progressShown == 0) return;
-    Write("\r" + std::string(m_progressShown, ' ') + "\r");
+    // Appended in place: GCC 12 at -O3 takes a text put before a string for an overlapping
+    // copy (-Wrestrict, a false alarm).
+    std::string blank = "\r";
+    blank.append(m_progressShown, ' ');
+    blank += '\r';
+    Write(blank);
     m_progressShown = 0;
 }
 
 void HumanOutput::Lines(const std::string& text) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::string head = m_stamp() + " " + m_cardPrefix;
-    std::string out;
+    std::string out = m_promptOpen ? "\n" : "";  // an open prompt's line ends first
     bool first = true;
     for (const std::string& line : SplitLines(text)) {
         out += (first ? head : std::string(head.size(), ' ')) + Printable(line) + "\n";
@@ -85,7 +90,6 @@ void HumanOutput::Lines(const std::string& text) {
     }
     const bool redraw = m_progressShown > 0;
     ClearProgress();
-    if (m_promptOpen) out.insert(0, "\n");
     m_promptOpen = false;
     Write(out);
     if (redraw) {

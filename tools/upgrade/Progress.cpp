@@ -35,8 +35,13 @@ void Append(std::string& out, const std::string& part, const char* separator) {
 std::string Bar(int percent) {
     const int clamped = percent < 0 ? 0 : percent > 100 ? 100 : percent;
     const int filled = clamped * kBarWidth / 100;
-    return "[" + std::string(size_t(filled), '#') + std::string(size_t(kBarWidth - filled), ' ') +
-           "]";
+    // Appended in place: GCC 12 at -O3 takes `"[" + std::string(...)` for an overlapping copy
+    // (-Wrestrict, a false alarm).
+    std::string bar = "[";
+    bar.append(size_t(filled), '#');
+    bar.append(size_t(kBarWidth - filled), ' ');
+    bar += ']';
+    return bar;
 }
 
 std::string Percent(int percent) {
@@ -96,7 +101,10 @@ std::string FormatDuration(double seconds) {
 
 std::string ProgressLine(const ProgressReport& report, int columns) {
     std::string line = Percent(report.percent);
-    if (columns <= 0 || columns >= kBarMinColumns) line += " " + Bar(report.percent);
+    if (columns <= 0 || columns >= kBarMinColumns) {
+        line += ' ';
+        line += Bar(report.percent);
+    }
     std::string details;
     Append(details, SentOfTotal(report), "  ");
     Append(details, Speed(report), "  ");
