@@ -1,7 +1,6 @@
 #include "link/ImageTransfer.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "common/WorkerMessages.h"
 #include "link/Datagram.h"
 #include "link/FramesAhead.h"
+#include "link/Percentage.h"
 #include "link/Slots.h"
 #include "link/TransferSettings.h"
 #include "link/WorkerThread.h"
@@ -80,14 +80,6 @@ void ReadOrEnd(ImageFile& file, uint8_t* out, size_t size) {
 
 void SkipOrEnd(ImageFile& file, size_t size) {
     if (!file.Skip(size)) EndWithMallocError();
-}
-
-// Truncated toward zero; saturated so that a header whose lengths disagree cannot overflow.
-int Percentage(int32_t sent, int32_t total) {
-    const double percent = double(sent) / double(total) * 100.0;
-    if (percent >= double(INT_MAX)) return INT_MAX;
-    if (percent <= double(INT_MIN)) return INT_MIN;
-    return int(percent);
 }
 
 std::string ProgressText(int32_t sent, int32_t total) {
@@ -230,7 +222,7 @@ bool Transfer::SendSegments() {
 
         SetStatusText("dl:WriteFile over");
         m_sent += frame.chunk;
-        PostWorkerMessage(m_window, WM_DL_PROGRESS, Percentage(m_sent, m_total), m_slot);
+        PostWorkerMessage(m_window, WM_DL_PROGRESS, PercentageSent(m_sent, m_total), m_slot);
         SetStatusText(ProgressText(m_sent, m_total));
     }
 }
