@@ -249,6 +249,10 @@ struct PercentCase {
     int percent;
 };
 
+void PrintTo(const PercentCase& c, std::ostream* os) {
+    *os << c.sent << " of " << c.total;
+}
+
 class StationPercentTest : public testing::TestWithParam<PercentCase> {};
 
 // The window's rule (the transfer's progress messages), kept within the bar's range.
@@ -269,7 +273,11 @@ INSTANTIATE_TEST_SUITE_P(Edges, StationPercentTest,
                                          // 29 / 100 * 100 lies just below 29 in doubles.
                                          PercentCase{29, 100, 28}, PercentCase{0, 0, 0},
                                          PercentCase{5, 0, 100}, PercentCase{2000, 1000, 100},
-                                         PercentCase{int64_t(INT_MAX) * 4, 1, 100}));
+                                         PercentCase{int64_t(INT_MAX) * 4, 1, 100}),
+                         [](const testing::TestParamInfo<PercentCase>& info) {
+                             return std::to_string(info.param.sent) + "Of" +
+                                    std::to_string(info.param.total);
+                         });
 
 TEST(PercentageSentTest, IsTheTransfersRule) {
     EXPECT_EQ(PercentageSent(0, 0), 0);
@@ -446,6 +454,10 @@ struct StateCase {
     const char* text;
 };
 
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << StateName(c.state);
+}
+
 class StationSlotTextTest : public testing::TestWithParam<StateCase> {};
 
 TEST_P(StationSlotTextTest, SaysTheStateInChinese) {
@@ -460,7 +472,10 @@ INSTANTIATE_TEST_SUITE_P(States, StationSlotTextTest,
                                          StateCase{SlotState::Waiting, "等待开始..."},
                                          StateCase{SlotState::Working, "正在下载..."},
                                          StateCase{SlotState::Completed, "升级完成"},
-                                         StateCase{SlotState::Failed, "升级失败"}));
+                                         StateCase{SlotState::Failed, "升级失败"}),
+                         [](const testing::TestParamInfo<StateCase>& info) {
+                             return std::string(StateName(info.param.state));
+                         });
 
 TEST(StationSlotTest, ColoursTellTheStatesApart) {
     using ui::StateColour;
