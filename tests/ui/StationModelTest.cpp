@@ -138,6 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
                        Through("A"),
                        {{Ev::Seen, "C"}, {Ev::Seen, "A"}}}),
                  "A waiting | B waiting | C waiting"},
+        SlotCase{"EveryLocationBackInItsOwnSlot", 3,
+                 Join({{{Ev::Seen, "A"}, {Ev::Seen, "B"}, {Ev::Seen, "C"}},
+                       Through("A"),
+                       Through("B"),
+                       Through("C"),
+                       {{Ev::Seen, "C"}, {Ev::Seen, "B"}, {Ev::Seen, "A"}}}),
+                 "A waiting | B waiting | C waiting"},
         SlotCase{"OwnSlotTakenTakesAFreeOne", 3,
                  Join({{{Ev::Seen, "A"}, {Ev::Seen, "B"}, {Ev::Seen, "C"}},
                        Through("A"),
@@ -203,6 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {{Ev::Start, "A"}, {Ev::Removed, "A"}, {Ev::Fail, "A"}, {Ev::Seen, "A"}},
                  "A waiting"},
+        SlotCase{"EndedAfterItsPortsWentThenACardElsewhere",
+                 1,
+                 {{Ev::Start, "A"}, {Ev::Removed, "A"}, {Ev::Fail, "A"}, {Ev::Seen, "B"}},
+                 "B waiting"},
         SlotCase{"AStartWithNoSlotWaits",
                  1,
                  {{Ev::Seen, "A"}, {Ev::Start, "B"}},
@@ -431,11 +442,13 @@ TEST(StationModelTest, TellsTheListenerExactlyWhatChanged) {
     EXPECT_EQ(model.Slot(2).location, "D");
 
     // Only the slot whose numbers move as time passes.
+    model.CardStarted("A", Moment{0});
+    model.Progress("A", 0, 10, Moment{1500});
     model.Progress("B", 2, 10, Moment{1000});
     heard.Take();
     model.TimePassed(Moment{1000});
     EXPECT_EQ(heard.Take(), Changes{});
-    model.TimePassed(Moment{2000});
+    model.TimePassed(Moment{2000});  // A's half second tells nothing yet
     EXPECT_EQ(heard.Take(), (Changes{Slot(1)}));
 
     model.SetDataFolder("/data");
