@@ -63,8 +63,8 @@ class StationModel {
 
     // The parent saw a card's ports at `location`.
     bool CardSeen(const std::string& location);
-    // The card's upgrade starts: it gets the next card number. A location seen for the first
-    // time is seen now.
+    // The card's upgrade starts: it gets the next card number. A location not seen before is
+    // seen now; without a free slot it waits, and the start is refused.
     bool CardStarted(const std::string& location, Moment at);
     bool VersionKnown(const std::string& location, const std::string& version);
     bool StepShown(const std::string& location, const std::string& text);
