@@ -1,7 +1,6 @@
 #include "link/ImageTransfer.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "common/WorkerMessages.h"
 #include "link/Datagram.h"
 #include "link/FramesAhead.h"
+#include "link/Percentage.h"
 #include "link/Slots.h"
 #include "link/TransferSettings.h"
 #include "link/WorkerThread.h"
@@ -86,14 +86,6 @@ void ReadOrEnd(ImageFile& file, uint8_t* out, size_t size) {
 
 void SkipOrEnd(ImageFile& file, size_t size) {
     if (!file.Skip(size)) EndWithMallocError();
-}
-
-// Truncated toward zero; saturated so that a header whose lengths disagree cannot overflow.
-int Percentage(int32_t sent, int32_t total) {
-    const double percent = double(sent) / double(total) * 100.0;
-    if (percent >= double(INT_MAX)) return INT_MAX;
-    if (percent <= double(INT_MIN)) return INT_MIN;
-    return int(percent);
 }
 
 std::string ProgressText(int32_t sent, int32_t total) {
@@ -241,8 +233,9 @@ bool Transfer::SendSegments() {
 
         SetStatusText("dl:WriteFile over");
         m_sent += frame.chunk;
-        PostWorkerMessage(m_window, WM_DL_PROGRESS, Percentage(m_sent, m_total), m_slot);
-        ReportProgress(m_sent, m_total, Percentage(m_sent, m_total));
+        const int percent = PercentageSent(m_sent, m_total);
+        PostWorkerMessage(m_window, WM_DL_PROGRESS, percent, m_slot);
+        ReportProgress(m_sent, m_total, percent);
         SetStatusText(ProgressText(m_sent, m_total));
     }
 }
