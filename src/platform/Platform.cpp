@@ -16,6 +16,8 @@ namespace platform {
 namespace {
 
 std::atomic<double> g_timeScale{1.0};
+std::atomic<SleepFunction> g_sleepFunction{nullptr};
+std::atomic<TraceClock> g_traceClock{nullptr};
 std::mutex g_traceMutex;
 std::mutex g_dataDirMutex;
 std::mutex g_hookMutex;
@@ -84,6 +86,10 @@ std::string EscapeForTrace(const std::string& text) {
 }
 
 void Sleep(uint32_t ms) {
+    if (const SleepFunction sleep = g_sleepFunction.load()) {
+        sleep(ms);
+        return;
+    }
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(
         std::chrono::microseconds(int64_t(ms * 1000.0 * g_timeScale.load())));
@@ -108,6 +114,14 @@ double TimeScale() {
     return g_timeScale.load();
 }
 
+SleepFunction SetSleepFunction(SleepFunction sleep) {
+    return g_sleepFunction.exchange(sleep);
+}
+
+TraceClock SetTraceClock(TraceClock clock) {
+    return g_traceClock.exchange(clock);
+}
+
 TraceSink SetTraceSink(TraceSink sink) {
     std::lock_guard<std::mutex> lock(g_hookMutex);
     std::swap(g_traceSink, sink);
@@ -129,7 +143,8 @@ void Trace(const std::string& line) {
         sink(EscapeForTrace(line));
         return;
     }
-    const auto now = std::chrono::system_clock::now();
+    const TraceClock clock = g_traceClock.load();
+    const auto now = clock != nullptr ? clock() : std::chrono::system_clock::now();
     std::lock_guard<std::mutex> lock(g_traceMutex);
     os::WriteTraceLine(BuildTraceLine(now, line));
 }

@@ -2,6 +2,7 @@
 // The few process services the core needs from the operating system: sleeping, the trace
 // output, ending the process and the program's own location.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -25,11 +26,22 @@ uint32_t ScaledMs(uint32_t ms);
 void SetTimeScale(double factor);
 double TimeScale();
 
+// Tests only: what Sleep waits with instead of the system, given the unscaled milliseconds,
+// so that a test can count the core's time on a clock of its own; ThreadSleptMicroseconds
+// then counts nothing. Null: the system's wait. Returns the function it replaces.
+using SleepFunction = void (*)(uint32_t ms);
+SleepFunction SetSleepFunction(SleepFunction sleep);
+
 // A text as the trace output writes it: CR and LF as \r and \n, so each trace is one line.
 std::string EscapeForTrace(const std::string& text);
 
 // One line on the debugger's trace output (stderr on Linux), with a timestamp.
 void Trace(const std::string& line);
+
+// Tests only: where the trace's time stamps come from. Null: the system clock. Returns the
+// clock it replaces.
+using TraceClock = std::chrono::system_clock::time_point (*)();
+TraceClock SetTraceClock(TraceClock clock);
 
 // Where trace lines go instead of stderr, for a front end that shows them its own way: each
 // line as EscapeForTrace leaves it, without the time stamp. Empty: stderr. The sink must not

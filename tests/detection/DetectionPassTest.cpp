@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cardsim/MemoryPortSystem.h"
@@ -92,6 +96,71 @@ bool CardSaw(const cardsim::SimulatedCard& card, int queries, int switches) {
 
 TEST_F(DetectionTest, WithoutCardEveryPassFindsNothing) {
     EXPECT_EXIT(RunWithoutCard(dir.Path()), ExitedWithCode(rig::kChildPassed), "child passed");
+}
+
+// The core's time on a clock of the test's own: each thread's Sleep calls add up to its time,
+// so that the period of the search is seen in whole milliseconds, whatever the machine's load.
+thread_local uint64_t t_clockMs = 0;
+
+void CountingSleep(uint32_t ms) {
+    t_clockMs += ms;
+    std::this_thread::yield();
+}
+
+// The machine's port list, with the clock of the thread that lists it at each listing. The
+// listing after the last one wanted waits for good: the search stops there.
+class TimedPortSystem : public platform::PortSystem {
+  public:
+    TimedPortSystem(platform::PortSystem& ports, size_t wanted)
+        : m_ports(ports), m_wanted(wanted) {}
+
+    std::vector<platform::PortInfo> ListPorts() override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_times.push_back(t_clockMs);
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_times.size() <= m_wanted; });
+        return m_ports.ListPorts();
+    }
+    platform::SerialPortHandle OpenPort(const std::string& name) override {
+        return m_ports.OpenPort(name);
+    }
+    // The clock at the wanted listings, once they have happened (bounded, real time).
+    std::vector<uint64_t> Times() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(kBoundMs),
+                           [this] { return m_times.size() > m_wanted; });
+        return std::vector<uint64_t>(m_times.begin(), m_times.begin() + long(m_wanted));
+    }
+
+  private:
+    platform::PortSystem& m_ports;
+    const size_t m_wanted;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<uint64_t> m_times;
+};
+
+[[noreturn]] void RunSearchPeriod(const std::string& dataDir) {
+    CardConfig config;
+    config.initialMode = cardsim::CardMode::Unplugged;
+    rig::UpgradeRig rig(dataDir, config);
+    TimedPortSystem ports(platform::CurrentPortSystem(), 4);
+    platform::SetPortSystem(&ports);
+    platform::SetSleepFunction(&CountingSleep);
+    StartDetection();
+
+    const std::vector<uint64_t> times = ports.Times();
+    rig::Require(times.size() == 4, "fewer than four listings");
+    for (size_t i = 1; i < times.size(); ++i) {
+        rig::Require(times[i] - times[i - 1] == 2000, "listing " + std::to_string(i) + " came " +
+                                                          std::to_string(times[i] - times[i - 1]) +
+                                                          " ms after the one before");
+    }
+    rig::EndChild(true, "every two seconds");
+}
+
+TEST_F(DetectionTest, WithoutCardSearchesEveryTwoSeconds) {
+    EXPECT_EXIT(RunSearchPeriod(dir.Path()), ExitedWithCode(rig::kChildPassed), "child passed");
 }
 
 // ---------------------------------------------------------------------------------------------

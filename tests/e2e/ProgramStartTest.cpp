@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,26 @@ using testing::HasSubstr;
 constexpr char kIdleStatus[] = "status: 找到串口2:";
 constexpr int kIdlePasses = 2;
 
+// The time stamps of the trace lines that are exactly `text`, in milliseconds of the day.
+std::vector<long> StampsOf(const std::string& output, const std::string& text) {
+    std::vector<long> stamps;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        int hours = 0, minutes = 0, seconds = 0, ms = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%2d:%2d:%2d.%3d %n", &hours, &minutes, &seconds, &ms,
+                        &end) != 4 ||
+            end != 13 || line.compare(13, std::string::npos, text) != 0) {
+            continue;
+        }
+        stamps.push_back(((hours * 60L + minutes) * 60 + seconds) * 1000 + ms);
+    }
+    return stamps;
+}
+
+// Each search lists the machine's real ports and sets the status; the stamps of those lines
+// show the pause between the searches. The pauses are real sleeps, which never end early, so
+// only the lower bound is checked here: that the period is two seconds and no more comes from
+// the core's own clock (tests/detection, WithoutCardSearchesEveryTwoSeconds).
 TEST(RealProgram, WithoutACardKeepsSearchingEveryTwoSeconds) {
     ChildRecipe recipe;
     recipe.args = {DLV_PROGRAM_PATH};  // no options: the program takes none
@@ -30,6 +52,14 @@ TEST(RealProgram, WithoutACardKeepsSearchingEveryTwoSeconds) {
     const ChildResult result = RunChild(recipe);
 
     ASSERT_TRUE(result.stopped) << Describe(result);
+    const std::vector<long> stamps = StampsOf(result.output, kIdleStatus);
+    ASSERT_GT(stamps.size(), size_t(kIdlePasses)) << result.output;
+    for (size_t i = 1; i < stamps.size(); ++i) {
+        constexpr long kDayMs = 24L * 60 * 60 * 1000;
+        const long apart = (stamps[i] - stamps[i - 1] + kDayMs) % kDayMs;  // across midnight
+        // 1 % below two seconds: the wall clock the stamps read may be slewed.
+        EXPECT_GE(apart, 1980) << "search " << i << "\n" << result.output;
+    }
     EXPECT_THAT(result.output, HasSubstr("label 1038: 设备检测中...\n"));
     EXPECT_THAT(result.output, testing::Not(HasSubstr("process exit")));
     EXPECT_THAT(result.output, testing::Not(HasSubstr("message box")));

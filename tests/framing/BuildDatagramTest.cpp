@@ -62,6 +62,8 @@ TEST_F(BuildDatagramTest, WorkedExample) {
     EXPECT_EQ(Build(desc), expected);
 }
 
+// The CRC of FF 00 00 00 00 FF FF FF FF 11 is 0xB284, worked out apart from this code: neither of
+// its bytes needs stuffing, so the frame is the flags, the ten bytes and the CRC low byte first.
 TEST_F(BuildDatagramTest, FinalDatagramIsFourteenBytesWithoutStuffing) {
     const uint8_t payload[] = {0x11};
     DatagramDesc desc;
@@ -69,16 +71,9 @@ TEST_F(BuildDatagramTest, FinalDatagramIsFourteenBytesWithoutStuffing) {
     desc.pPayload = payload;
     desc.nLength = 1;
     desc.dwRunAddr = 0xFFFFFFFF;
-    const std::vector<uint8_t> frame = Build(desc);
-    Unframed got;
-    ASSERT_TRUE(Unframe(frame, got));
-    // Only a CRC byte equal to 0x7E or 0x7D would make it longer.
-    const uint16_t crc = CalcCrc16Bitwise(
-        std::vector<uint8_t>{0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x11}.data(), 10);
-    const int extra = int((crc & 0xFF) == 0x7E || (crc & 0xFF) == 0x7D) +
-                      int((crc >> 8) == 0x7E || (crc >> 8) == 0x7D);
-    EXPECT_EQ(frame.size(), size_t(14 + extra));
-    EXPECT_TRUE(got.crcGood);
+    const std::vector<uint8_t> expected = {0x7E, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF,
+                                           0xFF, 0xFF, 0xFF, 0x11, 0x84, 0xB2, 0x7E};
+    EXPECT_EQ(Build(desc), expected);
 }
 
 TEST_F(BuildDatagramTest, AllFlagPayloadIsSentTwiceAsLong) {

@@ -283,10 +283,11 @@ TEST_F(ImageToolTest, EachCommandHasItsHelp) {
     EXPECT_FALSE(Contains(Tool({"info", "--help"}).out, "kr9300e-image create"));
 }
 
+// Written out by hand: a release that changes the version changes this line with it.
 TEST_F(ImageToolTest, VersionIsTheProjectVersion) {
     const ProgramResult version = Tool({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, std::string("kr9300e-image ") + DLV_PROJECT_VERSION + "\n");
+    EXPECT_EQ(version.out, "kr9300e-image 1.0.0.1\n");
     EXPECT_EQ(version.err, "");
 }
 

@@ -3,14 +3,20 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
 
 #include "InstallLayout.h"
+#include "UdevRules.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -19,6 +25,11 @@ using testing::HasSubstr;
 using testing::MatchesRegex;
 
 namespace {
+
+std::string ReadFileText(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 bool HasProgram(const std::string& name) {
     return RunProgram({"sh", "-c", "command -v " + name}).exitCode == 0;
@@ -128,8 +139,45 @@ TEST_F(PackageTest, ControlFieldsNameThePackageAndItsLibraries) {
     }
 }
 
+// A listening socket at `path`, as udev's control socket is to the scripts; -1 on failure.
+int ListenAt(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (socket < 0) return -1;
+    if (bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(socket, 1) != 0) {
+        close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// The USB interfaces in the fake sysfs: the card's two the tool uses, the card's modem, and a
+// serial adapter of another maker.
+const struct {
+    const char* name;
+    const char* text;
+} kInterfaces[] = {{"1-1:1.0", "Korvan Modem"},
+                   {"1-1:1.2", "Korvan ZOKA Diagnoses Interface"},
+                   {"1-1:1.3", "KR9200 USB VCOM"},
+                   {"2-1:1.0", "FT232R USB UART"}};
+
+// Whether the udev rule marks a tty below the interface with this text.
+bool RuleMarksTtyBelow(const std::string& rules, const std::string& text) {
+    UdevEvent event;
+    event.chain = {{"ttyACM0", "tty", {{"dev", "166:0"}}},
+                   {"1-1:1.0", "usb", {{"bInterfaceNumber", "00"}, {"interface", text}}},
+                   {"1-1", "usb", {{"idVendor", "1d6b"}, {"product", "KR9300E"}}}};
+    EXPECT_EQ(ApplyUdevRules(rules, event), std::nullopt);
+    return event.env.count("ID_MM_DEVICE_IGNORE") != 0;
+}
+
 // The scripts reload udev where it runs and never fail: a chroot or a container has udevadm
-// but no udev to talk to, and an install must not fail there.
+// but no udev to talk to, and an install must not fail there. The install replays the rule on
+// the ttys of the card's interfaces that the rule marks, and on no other device.
 TEST_F(PackageTest, MaintainerScriptsReloadUdevOnlyWhereItRunsAndNeverFail) {
     TempDir control;
     ASSERT_EQ(RunProgram({"dpkg-deb", "-e", s_package, control.File("DEBIAN")}).exitCode, 0);
@@ -143,28 +191,59 @@ TEST_F(PackageTest, MaintainerScriptsReloadUdevOnlyWhereItRunsAndNeverFail) {
     const std::string stub =
         control.Write("bin/udevadm", "#!/bin/sh\necho \"$*\" >> " + log + "\nexit 1\n");
     ASSERT_EQ(chmod(stub.c_str(), 0755), 0);
-    const bool udevRuns = fs::exists("/run/udev/control");
-    const std::string path = "PATH=" + control.File("bin") + ":/usr/bin:/bin";
+    const std::string socketPath = control.File("udev/control");
+    fs::create_directories(control.File("udev"));
+    const int socket = ListenAt(socketPath);
+    ASSERT_GE(socket, 0) << socketPath;
+
+    // A sysfs with the card plugged in, and one without it.
+    const std::string rules =
+        ReadFileText(std::string(DLV_SOURCE_DIR) + "/resource/70-kr9300e.rules");
+    const std::string withCard = control.File("sys"), withoutCard = control.File("bare");
+    control.Write("sys/bus/usb/devices/1-1/product", "KR9300E\n");
+    std::string replays;
+    for (const auto& interface : kInterfaces) {
+        const std::string folder = "/bus/usb/devices/" + std::string(interface.name);
+        control.Write("sys" + folder + "/interface", std::string(interface.text) + "\n");
+        if (RuleMarksTtyBelow(rules, interface.text)) {
+            replays += "trigger --subsystem-match=tty --parent-match=" + withCard + folder + "\n";
+        }
+    }
+    EXPECT_EQ(std::count(replays.begin(), replays.end(), '\n'), 2) << replays;
+    control.Write("bare/bus/usb/devices/2-1:1.0/interface", "FT232R USB UART\n");
+
+    const std::string reload = "control --reload\n";
     const struct {
         const char* script;
         const char* argument;
-        const char* calls;  // where udev runs
-    } runs[] = {{"postinst", "configure", "control --reload\ntrigger --subsystem-match=tty\n"},
-                {"postrm", "remove", "control --reload\n"},
-                {"postrm", "purge", ""},
-                {"postrm", "upgrade", ""}};
+        bool udevRuns;
+        bool cardPlugged;
+        std::string calls;
+    } runs[] = {{"postinst", "configure", true, true, reload + replays},
+                {"postinst", "configure", true, false, reload},
+                {"postinst", "configure", false, true, ""},
+                {"postinst", "abort-upgrade", true, true, ""},
+                {"postrm", "remove", true, true, reload},
+                {"postrm", "remove", false, true, ""},
+                {"postrm", "purge", true, true, ""},
+                {"postrm", "upgrade", true, true, ""}};
     for (const auto& run : runs) {
-        SCOPED_TRACE(std::string(run.script) + " " + run.argument);
+        SCOPED_TRACE(std::string(run.script) + " " + run.argument +
+                     (run.udevRuns ? "" : ", no udev") + (run.cardPlugged ? "" : ", no card"));
         const std::string script = control.File("DEBIAN/") + run.script;
         struct stat info {};
         ASSERT_EQ(stat(script.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0755u);
         fs::remove(log);
-        const ProgramResult result = RunProgram({"env", path, "sh", script, run.argument});
+        const ProgramResult result = RunProgram(
+            {"env", "LC_ALL=C", "PATH=" + control.File("bin") + ":/usr/bin:/bin",
+             "DLV_UDEV_CONTROL=" + (run.udevRuns ? socketPath : control.File("udev/none")),
+             "DLV_SYSFS=" + (run.cardPlugged ? withCard : withoutCard), "sh", script,
+             run.argument});
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        const std::vector<uint8_t> calls = ReadFileBytes(log);
-        EXPECT_EQ(std::string(calls.begin(), calls.end()), udevRuns ? run.calls : "");
+        EXPECT_EQ(ReadFileText(log), run.calls);
     }
+    close(socket);
 }
 
 TEST_F(PackageTest, LintianFindsNoError) {

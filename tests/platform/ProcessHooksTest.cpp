@@ -9,9 +9,11 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/BackgroundCall.h"
 #include "platform/Platform.h"
@@ -46,31 +48,41 @@ long LocalMsOfDay(std::chrono::system_clock::time_point at) {
     return ((local.tm_hour * 60L + local.tm_min) * 60 + local.tm_sec) * 1000 + ms;
 }
 
+// The trace's clock in this test: the instant each call reads, in order.
+std::vector<std::chrono::system_clock::time_point> g_instants;
+size_t g_nextInstant = 0;
+
+std::chrono::system_clock::time_point NextInstant() {
+    return g_instants.at(g_nextInstant++);
+}
+
 TEST(TraceOutput, EachLineCarriesTheLocalTimeOfItsCall) {
-    // Lines within one second and across a second boundary: the stamp must follow the clock.
-    struct Call {
+    // Lines within one second, across a second boundary, an hour on and with the clock set
+    // back: the stamp must follow the clock, whatever it kept from the line before.
+    using std::chrono::milliseconds;
+    const auto second = std::chrono::system_clock::from_time_t(1800000000);
+    const struct {
         const char* text;
         const char* written;
-        long before = 0;
-        long after = 0;
+        std::chrono::system_clock::time_point at;
+    } calls[] = {
+        {"first\r\nline", "first\\r\\nline", second + milliseconds(100)},
+        {"same second", "same second", second + milliseconds(999)},
+        {"next second", "next second", second + milliseconds(1005)},
+        {"an hour on", "an hour on", second + milliseconds(3601042)},
+        {"set back", "set back", second + milliseconds(7)},
     };
-    std::vector<Call> calls = {{"first\r\nline", "first\\r\\nline"},
-                               {"same second", "same second"},
-                               {"next second", "next second"}};
+    g_instants.clear();
+    g_nextInstant = 0;
+    for (const auto& call : calls) g_instants.push_back(call.at);
+    const platform::TraceClock before = platform::SetTraceClock(&NextInstant);
     testing::internal::CaptureStderr();
-    for (Call& call : calls) {
-        if (std::string(call.text) == "next second") {
-            const auto now = std::chrono::system_clock::now();
-            std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(now) +
-                                          std::chrono::milliseconds(5));
-        }
-        call.before = LocalMsOfDay(std::chrono::system_clock::now());
-        platform::Trace(call.text);
-        call.after = LocalMsOfDay(std::chrono::system_clock::now());
-    }
+    for (const auto& call : calls) platform::Trace(call.text);
     std::istringstream err(testing::internal::GetCapturedStderr());
+    platform::SetTraceClock(before);
+
     const std::regex stamped(R"((\d\d):(\d\d):(\d\d)\.(\d\d\d) (.*))");
-    for (const Call& call : calls) {
+    for (const auto& call : calls) {
         std::string line;
         ASSERT_TRUE(std::getline(err, line));
         std::smatch m;
@@ -79,10 +91,9 @@ TEST(TraceOutput, EachLineCarriesTheLocalTimeOfItsCall) {
             ((std::stol(m[1]) * 60 + std::stol(m[2])) * 60 + std::stol(m[3])) * 1000 +
             std::stol(m[4]);
         EXPECT_EQ(m[5], call.written);
-        if (call.after < call.before) continue;  // midnight passed during the call
-        EXPECT_GE(stamp, call.before) << line;
-        EXPECT_LE(stamp, call.after) << line;
+        EXPECT_EQ(stamp, LocalMsOfDay(call.at)) << line;
     }
+    EXPECT_EQ(g_nextInstant, std::size(calls));
 }
 
 TEST(ExitHookDeathTest, HasTheLastWordAndTheFirstCallersCodeStands) {

@@ -1,11 +1,13 @@
 // The download slots: emptying a slot with and without stopping its worker, and whole names
-// for readers while another thread writes.
+// for readers while other threads write.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "cardsim/MemoryPort.h"
 #include "link/Slots.h"
@@ -158,29 +160,48 @@ TEST_F(SlotNamesTest, HeldNamesCompareExactly) {
     EXPECT_FALSE(IsPortHeldBySlot(""));  // free slots hold the empty name, which is no port
 }
 
-TEST_F(SlotNamesTest, ReadersSeeWholeNamesWhileAnotherThreadWrites) {
-    // Long enough to live on the heap, where a torn copy would show.
-    const std::string oldName = "ttyUSB0";
-    const std::string newName = "ttyACM_with_a_name_longer_than_any_small_string_buffer_0123456789";
-    g_strSlotPort.Set(0, oldName);
-    constexpr int kWrites = 20000;
-    std::atomic<bool> writing{true};
-    std::atomic<int> torn{0};
+// Writers of names that differ in letter and in length, so that most writes reallocate:
+// unguarded, a read would see one name's letters at another's length, or the writes would
+// corrupt the heap. Every read must be one whole name, and the last write of each slot stays.
+TEST_F(SlotNamesTest, ReadersSeeWholeNamesWhileOtherThreadsWrite) {
+    constexpr int kWriters = 4, kReaders = 4, kWrites = 20000;
+    // Writer w's names: one letter of its own, 1 to 96 long, past any small-string buffer.
+    auto name = [](int writer, int i) {
+        return std::string(size_t(1 + (i * 37 + writer * 11) % 96), char('a' + writer));
+    };
+    auto isWhole = [](const std::string& seen) {
+        if (seen.empty()) return true;
+        const int writer = seen[0] - 'a';
+        return writer >= 0 && writer < kWriters && seen.size() <= 96 &&
+               seen.find_first_not_of(seen[0]) == std::string::npos;
+    };
+    std::atomic<int> writing{kWriters};
+    std::atomic<int> torn{0}, reads{0};
 
-    auto reader = [&] {
-        while (writing.load()) {
-            const std::string seen = g_strSlotPort.Get(0);
-            if (seen != oldName && seen != newName) torn.fetch_add(1);
-            IsPortHeldBySlot(newName);  // the search's reader, under the same writer
+    auto reader = [&](int slot) {
+        while (writing.load() > 0) {
+            const std::string seen = g_strSlotPort.Get(slot);
+            if (!isWhole(seen)) torn.fetch_add(1);
+            reads.fetch_add(1);
+            IsPortHeldBySlot(name(0, 1));  // the search's reader, under the same writers
         }
     };
-    std::thread readers[3] = {std::thread(reader), std::thread(reader), std::thread(reader)};
-    for (int i = 0; i < kWrites; ++i) g_strSlotPort.Set(0, i % 2 == 0 ? newName : oldName);
-    writing.store(false);
-    for (std::thread& t : readers) t.join();
+    // Writers 0 and 1 share slot 0; 2 and 3 share slot 1.
+    auto writer = [&](int w) {
+        for (int i = 0; i < kWrites; ++i) g_strSlotPort.Set(w / 2, name(w, i));
+        writing.fetch_sub(1);
+    };
+    std::vector<std::thread> threads;
+    for (int r = 0; r < kReaders; ++r) threads.emplace_back(reader, r % 2);
+    for (int w = 0; w < kWriters; ++w) threads.emplace_back(writer, w);
+    for (std::thread& t : threads) t.join();
 
-    EXPECT_EQ(torn.load(), 0);
-    EXPECT_EQ(g_strSlotPort.Get(0), oldName);
+    EXPECT_EQ(torn.load(), 0) << "of " << reads.load() << " reads";
+    for (int slot = 0; slot < 2; ++slot) {
+        const std::string last = g_strSlotPort.Get(slot);
+        EXPECT_TRUE(last == name(2 * slot, kWrites - 1) || last == name(2 * slot + 1, kWrites - 1))
+            << last;
+    }
 }
 
 }  // namespace

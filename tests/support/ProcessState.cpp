@@ -18,5 +18,7 @@ void ResetProcessState() {
     platform::SetPortSystem(nullptr);
     platform::SetDataDir("");
     platform::SetTimeScale(1.0);
+    platform::SetSleepFunction(nullptr);
+    platform::SetTraceClock(nullptr);
     platform::SetOpenHintHook(nullptr);
 }

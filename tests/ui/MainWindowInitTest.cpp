@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 
 #include "MainWindowFixture.h"
@@ -16,33 +17,25 @@ namespace {
 
 using Kind = WindowEvent::Kind;
 
-TEST(MainWindowInitTest, NothingStartsBeforeTheModalRun) {
-    ResetProcessState();
-    int starts = 0;
-    CDownLoad_VarroDlg dialog([&] { ++starts; });
-    RecordingWindow window;
-    ui::MessageLoop loop(window);
-    EXPECT_EQ(starts, 0);
-    EXPECT_EQ(GetMainWindow(), nullptr);
-    EXPECT_TRUE(window.Events().empty());
-    {
-        WindowThread run(loop, dialog);
-        EXPECT_EQ(starts, 1);
+// The main window before and after its initialisation, with what the supervisor's start saw:
+// by then the version and a slot's worker of a run before must have been reset.
+class MainWindowInitTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ResetProcessState();
+        std::strcpy(g_szVersion, "2.00.00");
+        g_hSlotThread.Set(3, WorkerThread::Start([] { return 0u; }));
     }
-    ResetProcessState();
-}
+    void TearDown() override {
+        run.reset();
+        ResetProcessState();
+    }
 
-// What the window looks like when the supervisor starts, and what the initialisation has reset
-// by then: the supervisor is the last step.
-TEST(MainWindowInitTest, LaysTheWindowOutResetsTheStateAndStartsTheSupervisorLast) {
-    ResetProcessState();
-    std::strcpy(g_szVersion, "2.00.00");
-    g_hSlotThread.Set(3, WorkerThread::Start([] { return 0u; }));
-    RecordingWindow window;
-    ui::MessageLoop loop(window);
-    size_t eventsAtStart = 0;
-    bool stateReset = false, reachable = false;
-    CDownLoad_VarroDlg dialog([&] {
+    // The modal run, up to the end of the initialisation.
+    void Run() { run = std::make_unique<WindowThread>(loop, dialog); }
+
+    void OnSupervisorStart() {
+        ++starts;
         eventsAtStart = window.Events().size();
         reachable = GetMainWindow() == &window && window.IsAlive();
         stateReset = g_szVersion[0] == '\0';
@@ -50,13 +43,40 @@ TEST(MainWindowInitTest, LaysTheWindowOutResetsTheStateAndStartsTheSupervisorLas
             stateReset = stateReset && g_hSlotThread.Get(slot) == nullptr &&
                          g_hSlotPort.Get(slot) == nullptr;
         }
-    });
-    WindowThread run(loop, dialog);
+    }
 
+    RecordingWindow window;
+    ui::MessageLoop loop{window};
+    int starts = 0;
+    size_t eventsAtStart = 0;
+    bool reachable = false;
+    bool stateReset = false;
+    CDownLoad_VarroDlg dialog{[this] { OnSupervisorStart(); }};
+    std::unique_ptr<WindowThread> run;
+};
+
+TEST_F(MainWindowInitTest, NothingStartsBeforeTheModalRun) {
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(GetMainWindow(), nullptr);
+    EXPECT_TRUE(window.Events().empty());
+    Run();
+    EXPECT_EQ(starts, 1);
+}
+
+TEST_F(MainWindowInitTest, StartsTheSupervisorLastWithTheWindowReachable) {
+    Run();
+    EXPECT_EQ(starts, 1);
     EXPECT_EQ(eventsAtStart, window.Events().size()) << "the supervisor did not start last";
     EXPECT_TRUE(reachable);
-    EXPECT_TRUE(stateReset);
+}
 
+TEST_F(MainWindowInitTest, ResetsTheVersionAndTheSlotsBeforeTheSupervisorStarts) {
+    Run();
+    EXPECT_TRUE(stateReset);
+}
+
+TEST_F(MainWindowInitTest, ShowsOnlyItsStartControlsWhereTheyBelong) {
+    Run();
     const struct {
         int id;
         ui::Rect rect;
@@ -83,24 +103,37 @@ TEST(MainWindowInitTest, LaysTheWindowOutResetsTheStateAndStartsTheSupervisorLas
         }
     }
     EXPECT_EQ(window.ItemRect(IDC_BURN_FILE), (ui::Rect{300, 60, 80, 25}));
+}
+
+TEST_F(MainWindowInitTest, TakesItsTitleAndOuterSizeOnce) {
+    Run();
     EXPECT_EQ(window.Title(), "KR9300E升级工具--Tessil(原Korvan)");
     const std::vector<WindowEvent> sizes = window.EventsOf(Kind::OuterSize);
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_EQ(sizes[0].rect.width, 550);
     EXPECT_EQ(sizes[0].rect.height, 300);
+}
 
+TEST_F(MainWindowInitTest, FillsTheTwoListsAndSelectsTheirDefaults) {
+    Run();
     EXPECT_EQ(window.ListItems(IDC_DOWNLOAD_MODE), (std::vector<std::string>{"UART", "USB"}));
     EXPECT_EQ(window.GetListSelection(IDC_DOWNLOAD_MODE), 1);
     EXPECT_EQ(window.ListItems(IDC_CHIP_VENDOR), (std::vector<std::string>{"SAMSUNG", "HYNIX"}));
     EXPECT_EQ(window.GetListSelection(IDC_CHIP_VENDOR), 0);
+}
 
+TEST_F(MainWindowInitTest, AddsTheAboutEntryAndTheIcon) {
+    Run();
     const std::vector<WindowEvent> entries = window.EventsOf(Kind::AboutEntry);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].value, ID_SYSCMD_ABOUT);
     EXPECT_EQ(entries[0].text, "关于 DownLoad_Varro(&A)...");
     EXPECT_EQ(window.EventsOf(Kind::AppIcon).size(), 1u);
+}
 
-    // The nine bars are bound to their controls and stand at 0 of 0 to 100.
+// The nine bars are bound to their controls and stand at 0 of 0 to 100.
+TEST_F(MainWindowInitTest, BindsTheNineBarsAtZero) {
+    Run();
     EXPECT_EQ(window.BarOf(IDC_PROGRESS_ALL)->Bound(), &dialog.BarAll());
     for (int slot = 0; slot < kBarSlotCount; ++slot) {
         EXPECT_EQ(window.BarOf(IDC_PROGRESS_SLOT0 + slot)->Bound(), &dialog.BarSlot(slot));

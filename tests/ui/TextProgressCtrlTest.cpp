@@ -176,13 +176,25 @@ TEST(TextProgressCtrlTest, TakesTheSystemColoursOnceWhenItFirstTakesAControl) {
     EXPECT_EQ(bar.GetFillColor(), (ui::Colour{1, 2, 3}));
 }
 
-TEST(TextProgressCtrlTest, AnEmptyOrReversedRangeIsNotDrawn) {
+// A repaint draws nothing at all without a rising range. The logic only decides; that the pixels
+// then stay untouched is seen where a bar is painted
+// (tests/window: QtProgressBarTest.AnEmptyOrReversedRangeIsNotDrawn).
+TEST(TextProgressCtrlTest, OnlyARisingRangeIsValid) {
     CTextProgressCtrl bar;
-    EXPECT_TRUE(bar.RangeIsValid());
-    bar.SetRange(10, 10);
-    EXPECT_FALSE(bar.RangeIsValid());
-    bar.SetRange(20, 10);
-    EXPECT_FALSE(bar.RangeIsValid());
+    EXPECT_TRUE(bar.RangeIsValid());  // 0 to 100
+    const struct {
+        int32_t low, high;
+        bool valid;
+    } ranges[] = {{10, 10, false},
+                  {20, 10, false},
+                  {10, 11, true},
+                  {INT32_MIN, INT32_MAX, true},
+                  {INT32_MAX, INT32_MIN, false}};
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(std::to_string(range.low) + " to " + std::to_string(range.high));
+        bar.SetRange(range.low, range.high);
+        EXPECT_EQ(bar.RangeIsValid(), range.valid);
+    }
 }
 
 }  // namespace

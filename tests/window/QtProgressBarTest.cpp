@@ -253,7 +253,7 @@ TEST_F(QtProgressBarTest, TheSameWindowTextAgainRepaintsNothing) {
 
 // An empty or reversed range draws nothing at all: what was in the target before stays. The
 // paint request is still taken, so that the platform does not ask again.
-TEST_F(QtProgressBarTest, AnEmptyRangePaintsNothing) {
+TEST_F(QtProgressBarTest, AnEmptyOrReversedRangeIsNotDrawn) {
     const QColor before(255, 0, 255);
     for (const auto& [low, high] : {std::pair{10, 10}, std::pair{20, 10}}) {
         SCOPED_TRACE(low);
