@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "cardsim/FrameParser.h"
-#include "cardsim/PtyPair.h"
 #include "cardsim/SimulatedCard.h"
 #include "common/MainWindow.h"
 #include "common/WindowPort.h"
@@ -35,6 +34,7 @@
 #include "platform/PortSystem.h"
 #include "platform/SerialPort.h"
 #include "platform/posix/PosixSerialPort.h"
+#include "pty/PtyPair.h"
 
 namespace {
 

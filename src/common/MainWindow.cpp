@@ -18,20 +18,6 @@ WindowPort* AliveWindow() {
     return window != nullptr && window->IsAlive() ? window : nullptr;
 }
 
-const char* IconName(MessageIcon icon) {
-    switch (icon) {
-        case MessageIcon::None:
-            return "no icon";
-        case MessageIcon::Warning:
-            return "warning";
-        case MessageIcon::Stop:
-            return "stop";
-        case MessageIcon::Information:
-            return "information";
-    }
-    return "?";
-}
-
 // The port searches set the same status up to a hundred times a second; the trace shows such a
 // run of equal texts at most once a (scaled) second, with the count of those left out, so that
 // the lines around it stay readable.

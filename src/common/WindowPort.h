@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-enum class MessageIcon { None, Warning, Stop, Information };
+#include "common/MessageIcon.h"
 
 class WindowPort {
   public:

@@ -35,7 +35,6 @@ class QtMainWindow : public QtDialogWindow {
     void Open();
 
     CDownLoad_VarroDlg& MainDialog() const { return m_logic; }
-    QIcon OnQueryDragIcon() const { return m_hAppIcon; }
     void SetAutoAnswers(const AutoAnswers& answers) { m_autoAnswers = answers; }
 
     WindowPort* Handle() override;

@@ -70,14 +70,6 @@ int32_t CTextProgressCtrl::OffsetPos(int32_t delta) {
     return SetPos(static_cast<int32_t>(static_cast<uint32_t>(m_nPosition) + uint32_t(delta)));
 }
 
-int32_t CTextProgressCtrl::StepIt() {
-    return OffsetPos(m_nIncrement);
-}
-
-void CTextProgressCtrl::SetStep(int32_t step) {
-    m_nIncrement = step;
-}
-
 void CTextProgressCtrl::SetTextVisible(bool on) {
     if (m_control != nullptr && m_control->IsAlive() && on != m_bDrawText) Repaint();
     m_bDrawText = on;

@@ -28,8 +28,6 @@ class CTextProgressCtrl {
     int32_t SetPos(int32_t position);
     // Positions wrap around in 32 bits.
     int32_t OffsetPos(int32_t delta);
-    int32_t StepIt();
-    void SetStep(int32_t step);
     // Repaints when the control is alive and the value changes.
     void SetTextVisible(bool on);
 
@@ -43,7 +41,6 @@ class CTextProgressCtrl {
     ui::Colour GetTextOnEmptyColor() const { return m_crTextOnEmpty; }
 
     int32_t GetPos() const { return m_nPosition; }
-    int32_t GetStep() const { return m_nIncrement; }
     bool GetTextVisible() const { return m_bDrawText; }
 
     // The control's messages, as its front end passes them on.
@@ -71,7 +68,6 @@ class CTextProgressCtrl {
     bool m_bColoursRead = false;
 
     int32_t m_nPosition = 0;
-    int32_t m_nIncrement = 1;
     int32_t m_nRangeHigh = 100;
     int32_t m_nRangeLow = 0;
     std::string m_strCaption;  // UTF-8

@@ -483,7 +483,7 @@ std::vector<FaultCase> PortSearchCases() {
                   UpgradeFailed()),
          // The window's box and the supervisor's come from two threads, in either order.
          .alsoShown = {Label(kOpenFailed),
-                       Box(std::string(kDemoName) + ", no icon", "failed: open com - ")},
+                       Box(std::string(kDemoName) + ", none", "failed: open com - ")},
          .absent = {Label(kUpgrading)}},
     };
 }

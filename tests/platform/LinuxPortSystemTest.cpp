@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "cardsim/PtyPair.h"
 #include "platform/FakeSysfs.h"
 #include "platform/PortHints.h"
 #include "platform/linux/LinuxPortSystem.h"
+#include "pty/PtyPair.h"
 #include "support/ProcessState.h"
 
 using platform::LinuxPortSystem;

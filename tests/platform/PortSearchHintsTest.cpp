@@ -22,13 +22,13 @@
 #include <thread>
 #include <vector>
 
-#include "cardsim/PtyPair.h"
 #include "common/CardInterface.h"
 #include "control/PortDiscovery.h"
 #include "platform/FakeSysfs.h"
 #include "platform/PortHints.h"
 #include "platform/PortSystem.h"
 #include "platform/linux/LinuxPortSystem.h"
+#include "pty/PtyPair.h"
 #include "support/ProcessState.h"
 
 namespace {

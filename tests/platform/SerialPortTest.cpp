@@ -13,12 +13,12 @@
 #include <chrono>
 #include <thread>
 
-#include "cardsim/PtyPair.h"
 #include "platform/BackgroundCall.h"
 #include "platform/Platform.h"
 #include "platform/PortHints.h"
 #include "platform/SerialPort.h"
 #include "platform/posix/PosixSerialPort.h"
+#include "pty/PtyPair.h"
 #include "support/ProcessState.h"
 #include "support/TempDir.h"
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/win32/ChildStart.h"
 #include "platform/win32/WideText.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -30,34 +31,21 @@ HANDLE Inheritable(const std::string& path, DWORD access, DWORD disposition) {
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& stdinPath) {
     TempDir scratch;
     const std::string outPath = scratch.File("out"), errPath = scratch.File("err");
-    std::wstring commandLine;
-    for (const std::string& arg : args) {
-        if (!commandLine.empty()) commandLine += L' ';
-        commandLine += platform::win32::QuotedArgument(platform::win32::Widen(arg));
-    }
     const HANDLE in =
         Inheritable(stdinPath.empty() ? "NUL" : stdinPath, GENERIC_READ, OPEN_EXISTING);
     const HANDLE out = Inheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
     const HANDLE err = Inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
     ProgramResult result;
-    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
+    unsigned long error = 0;
+    const HANDLE process = platform::win32::StartChild(args, {in, out, err}, error);
     for (HANDLE handle : {in, out, err}) {
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     }
-    if (!started) return result;
-    WaitForSingleObject(process.hProcess, INFINITE);
+    if (process == nullptr) return result;
+    WaitForSingleObject(process, INFINITE);
     DWORD code = 0;
-    if (GetExitCodeProcess(process.hProcess, &code)) result.exitCode = int(code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (GetExitCodeProcess(process, &code)) result.exitCode = int(code);
+    CloseHandle(process);
     result.out = WithPlainLineEnds(ReadFileBytes(outPath));
     result.err = WithPlainLineEnds(ReadFileBytes(errPath));
     return result;

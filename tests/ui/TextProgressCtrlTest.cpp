@@ -94,7 +94,6 @@ TEST(TextProgressCtrlTest, TextVisibilityRepaintsOnlyWhenItChanges) {
 TEST(TextProgressCtrlTest, WithoutALiveControlNothingMoves) {
     CTextProgressCtrl unbound;
     EXPECT_EQ(unbound.SetPos(40), -1);
-    EXPECT_EQ(unbound.StepIt(), -1);
     EXPECT_EQ(unbound.OffsetPos(5), -1);
     EXPECT_EQ(unbound.GetPos(), 0);
     unbound.SetTextVisible(false);
@@ -108,13 +107,11 @@ TEST(TextProgressCtrlTest, WithoutALiveControlNothingMoves) {
     EXPECT_EQ(gone.control.Invalidations(), 0);
 }
 
-TEST(TextProgressCtrlTest, StepsAndOffsetsMoveFromTheCurrentPositionAndWrap) {
+TEST(TextProgressCtrlTest, OffsetsMoveFromTheCurrentPositionAndWrap) {
     TestBar test(100);
     test.bar.SetPos(10);
-    EXPECT_EQ(test.bar.StepIt(), 10);
-    EXPECT_EQ(test.bar.GetPos(), 11);
-    test.bar.SetStep(5);
-    EXPECT_EQ(test.bar.StepIt(), 11);
+    EXPECT_EQ(test.bar.OffsetPos(6), 10);
+    EXPECT_EQ(test.bar.GetPos(), 16);
     EXPECT_EQ(test.bar.OffsetPos(-16), 16);
     EXPECT_EQ(test.bar.GetPos(), 0);
     test.bar.SetPos(INT32_MAX);

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "Console.h"
+#include "upgrade/Console.h"
 
 class CapturedOutput : public cli::TextOutput {
   public:

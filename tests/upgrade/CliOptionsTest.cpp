@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "CliOptions.h"
 #include "support/TempDir.h"
+#include "upgrade/CliOptions.h"
 
 namespace {
 

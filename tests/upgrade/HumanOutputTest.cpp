@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CapturedOutput.h"
-#include "HumanOutput.h"
+#include "upgrade/HumanOutput.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Interrupts.h"
+#include "upgrade/Interrupts.h"
 
 namespace {
 

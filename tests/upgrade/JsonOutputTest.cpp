@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "CapturedOutput.h"
-#include "JsonOutput.h"
-#include "Outputs.h"
+#include "upgrade/JsonOutput.h"
+#include "upgrade/Outputs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Json.h"
+#include "upgrade/Json.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "PortListing.h"
-#include "cardsim/PtyPair.h"
 #include "platform/FakeSysfs.h"
 #include "platform/PortHints.h"
 #include "platform/linux/LinuxPortSystem.h"
 #include "platform/posix/PosixSerialPort.h"
+#include "pty/PtyPair.h"
 #include "support/ProcessState.h"
+#include "upgrade/PortListing.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Progress.h"
+#include "upgrade/Progress.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "CapturedOutput.h"
-#include "HumanOutput.h"
-#include "JsonOutput.h"
-#include "Station.h"
 #include "link/ImageTransfer.h"
 #include "platform/Platform.h"
 #include "support/ProcessState.h"
+#include "upgrade/HumanOutput.h"
+#include "upgrade/JsonOutput.h"
+#include "upgrade/Station.h"
 
 namespace {
 

@@ -189,10 +189,8 @@ TEST_F(MainWindowLayoutTest, MinimisedItPaintsTheIconCentred) {
     window.showMinimized();
     ASSERT_TRUE(window.isMinimized());
     const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage icon = window.OnQueryDragIcon()
-                            .pixmap(kIconSize, kIconSize)
-                            .toImage()
-                            .convertToFormat(QImage::Format_ARGB32);
+    const QImage icon =
+        LoadAppIcon().pixmap(kIconSize, kIconSize).toImage().convertToFormat(QImage::Format_ARGB32);
     const int x = (window.width() - kIconSize + 1) / 2;
     const int y = (window.height() - kIconSize + 1) / 2;
     // Where the icon is opaque the picture holds the icon's own pixels.

@@ -1,14 +1,19 @@
 // The station's child processes on Windows: CreateProcessW on the program's own path (a folder
 // with a space and Chinese characters in its name), its output read line by line, its exit
-// code collected. kr9300e-upgrade.exe itself is the child.
+// code collected. kr9300e-upgrade.exe itself is the child; inherit_probe.exe tells which of
+// the tool's handles a child holds.
+
+#include <windows.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
-#include "ChildProcess.h"
+#include "platform/win32/WideText.h"
 #include "support/TempDir.h"
+#include "upgrade/ChildProcess.h"
 
 namespace {
 
@@ -77,6 +82,70 @@ TEST_F(ChildProcessTest, AProgramThatIsNotThereSaysWhy) {
     EXPECT_FALSE(missing.started);
     EXPECT_THAT(missing.error, HasSubstr("cannot start "));
     EXPECT_THAT(missing.error, HasSubstr("missing.exe: "));
+}
+
+// A pipe of the tool's own, inheritable, with a word waiting in it: as another child's pipe is
+// while this one starts.
+class InheritablePipe {
+  public:
+    static constexpr char kWord[] = "pipe-of-another-child";
+
+    InheritablePipe() {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        DWORD written = 0;
+        m_made = CreatePipe(&m_read, &m_write, &inherit, 0) &&
+                 WriteFile(m_write, kWord, DWORD(sizeof kWord - 1), &written, nullptr);
+    }
+    ~InheritablePipe() {
+        if (m_read != nullptr) CloseHandle(m_read);
+        if (m_write != nullptr) CloseHandle(m_write);
+    }
+    InheritablePipe(const InheritablePipe&) = delete;
+    InheritablePipe& operator=(const InheritablePipe&) = delete;
+
+    bool Made() const { return m_made; }
+    // The read end's value, which an inheriting child holds at the same value.
+    std::string ReadEnd() const { return std::to_string(reinterpret_cast<uintptr_t>(m_read)); }
+
+  private:
+    HANDLE m_read = nullptr;
+    HANDLE m_write = nullptr;
+    bool m_made = false;
+};
+
+// The exit code of a child started to inherit every inheritable handle of the tool.
+int RunInheritingEverything(const std::vector<std::string>& args) {
+    std::wstring commandLine;
+    for (const std::string& arg : args) {
+        if (!commandLine.empty()) commandLine += L' ';
+        commandLine += platform::win32::QuotedArgument(platform::win32::Widen(arg));
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &started)) {
+        return -1;
+    }
+    DWORD code = 0;
+    WaitForSingleObject(started.hProcess, INFINITE);
+    GetExitCodeProcess(started.hProcess, &code);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return int(code);
+}
+
+// The station's children run side by side: one that held another's pipe would keep that pipe
+// open, and the tool would not see the other child's output end until this one had ended.
+TEST(ChildHandlesTest, AChildHoldsNoHandleOfTheToolButItsStandardOnes) {
+    const InheritablePipe pipe;
+    ASSERT_TRUE(pipe.Made());
+    // The probe finds the pipe where it inherits everything...
+    ASSERT_EQ(RunInheritingEverything({INHERIT_PROBE, pipe.ReadEnd(), InheritablePipe::kWord}), 3);
+    // ...and not as the station's child.
+    const ChildRun child = RunChild(INHERIT_PROBE, {pipe.ReadEnd(), InheritablePipe::kWord});
+    ASSERT_TRUE(child.started) << child.error;
+    EXPECT_EQ(child.exitCode, 0);
 }
 
 }  // namespace

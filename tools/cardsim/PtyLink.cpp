@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "cardsim/CardLink.h"
-#include "cardsim/PtyPair.h"
 #include "platform/posix/PosixSerialPort.h"
+#include "pty/PtyPair.h"
 
 namespace cardsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "CliDemoArgs.h"
+#include "demo/CliDemoArgs.h"
 
 #include "options/NumberText.h"
 

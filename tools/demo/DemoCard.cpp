@@ -1,4 +1,4 @@
-#include "DemoCard.h"
+#include "demo/DemoCard.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "DemoLink.h"
-#include "DemoOptions.h"
 #include "cardsim/SimulatedCard.h"
+#include "demo/DemoLink.h"
+#include "demo/DemoOptions.h"
 
 namespace demo {
 

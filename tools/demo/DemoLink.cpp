@@ -1,4 +1,4 @@
-#include "DemoLink.h"
+#include "demo/DemoLink.h"
 
 #include <memory>
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "DemoCard.h"
-#include "DemoOptions.h"
-#include "DemoSession.h"
 #include "control/Supervisor.h"
+#include "demo/DemoCard.h"
+#include "demo/DemoOptions.h"
+#include "demo/DemoSession.h"
 #include "platform/Platform.h"
 #include "qt/QtMainWindow.h"
 #include "qt/QtStart.h"

@@ -1,4 +1,4 @@
-#include "DemoOptions.h"
+#include "demo/DemoOptions.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "DemoSession.h"
+#include "demo/DemoSession.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "DemoCard.h"
-#include "StepGrabs.h"
 #include "control/RunHeader.h"
+#include "demo/DemoCard.h"
+#include "demo/StepGrabs.h"
 #include "platform/Platform.h"
 #include "qt/QtMainWindow.h"
 

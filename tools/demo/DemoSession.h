@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "DemoOptions.h"
+#include "demo/DemoOptions.h"
 
 class QtMainWindow;
 

@@ -1,4 +1,4 @@
-#include "StepGrabs.h"
+#include "demo/StepGrabs.h"
 
 #include <QDialogButtonBox>
 #include <QFile>

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "CliDemoArgs.h"
-#include "DemoCard.h"
-#include "DemoOptions.h"
-#include "Program.h"
+#include "demo/CliDemoArgs.h"
+#include "demo/DemoCard.h"
+#include "demo/DemoOptions.h"
 #include "platform/Platform.h"
+#include "upgrade/Program.h"
 
 namespace {
 

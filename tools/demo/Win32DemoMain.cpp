@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "DemoCard.h"
-#include "DemoOptions.h"
 #include "control/Supervisor.h"
+#include "demo/DemoCard.h"
+#include "demo/DemoOptions.h"
 #include "platform/Platform.h"
 #include "platform/win32/WideText.h"
 #include "ui/DownLoad_Varro.h"

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "ImageToolCommands.h"
 #include "common/ImageFormat.h"
 #include "imagetool/ImageBuilder.h"
+#include "imagetool/ImageToolCommands.h"
 #include "imagetool/InputFile.h"
 #include "options/NumberText.h"
 

@@ -1,6 +1,6 @@
-#include "ImageTool.h"
+#include "imagetool/ImageTool.h"
 
-#include "ImageToolCommands.h"
+#include "imagetool/ImageToolCommands.h"
 
 namespace imagetool {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageTool.h"
+#include "imagetool/ImageTool.h"
 
 namespace imagetool {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageTool.h"
+#include "imagetool/ImageTool.h"
 #include "platform/Platform.h"
 
 int main(int argc, char** argv) {

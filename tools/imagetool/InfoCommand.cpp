@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "ImageToolCommands.h"
 #include "imagetool/ImageReport.h"
+#include "imagetool/ImageToolCommands.h"
 #include "imagetool/InputFile.h"
 
 namespace imagetool {

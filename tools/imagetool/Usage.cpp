@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "ImageToolCommands.h"
+#include "imagetool/ImageToolCommands.h"
 
 namespace imagetool {
 

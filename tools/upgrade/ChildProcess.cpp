@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "upgrade/ChildProcess.h"
 
 namespace cli {
 

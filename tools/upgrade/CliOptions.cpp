@@ -1,4 +1,4 @@
-#include "CliOptions.h"
+#include "upgrade/CliOptions.h"
 
 #include <filesystem>
 #include <system_error>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Progress.h"
+#include "upgrade/Progress.h"
 
 namespace cli {
 

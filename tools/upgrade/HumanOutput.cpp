@@ -1,4 +1,4 @@
-#include "HumanOutput.h"
+#include "upgrade/HumanOutput.h"
 
 #include <cstdarg>
 #include <cstdio>

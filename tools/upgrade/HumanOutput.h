@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "Console.h"
-#include "Events.h"
+#include "upgrade/Console.h"
+#include "upgrade/Events.h"
 
 namespace cli {
 

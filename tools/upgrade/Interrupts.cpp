@@ -1,4 +1,4 @@
-#include "Interrupts.h"
+#include "upgrade/Interrupts.h"
 
 namespace cli {
 

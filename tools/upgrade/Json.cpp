@@ -1,4 +1,4 @@
-#include "Json.h"
+#include "upgrade/Json.h"
 
 #include <cmath>
 #include <cstdio>

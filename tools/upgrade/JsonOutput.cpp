@@ -1,4 +1,4 @@
-#include "JsonOutput.h"
+#include "upgrade/JsonOutput.h"
 
 namespace cli {
 namespace {

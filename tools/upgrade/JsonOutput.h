@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string>
 
-#include "Console.h"
-#include "Events.h"
-#include "Json.h"
+#include "upgrade/Console.h"
+#include "upgrade/Events.h"
+#include "upgrade/Json.h"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "Outputs.h"
+#include "upgrade/Outputs.h"
 
 namespace cli {
 namespace {

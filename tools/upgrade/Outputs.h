@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "CliOptions.h"
-#include "Console.h"
-#include "Events.h"
-#include "HumanOutput.h"
-#include "JsonOutput.h"
+#include "upgrade/CliOptions.h"
+#include "upgrade/Console.h"
+#include "upgrade/Events.h"
+#include "upgrade/HumanOutput.h"
+#include "upgrade/JsonOutput.h"
 
 namespace cli {
 

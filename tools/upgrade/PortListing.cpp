@@ -1,9 +1,9 @@
-#include "PortListing.h"
+#include "upgrade/PortListing.h"
 
-#include "HumanOutput.h"
-#include "Json.h"
 #include "common/CardInterface.h"
 #include "platform/Platform.h"
+#include "upgrade/HumanOutput.h"
+#include "upgrade/Json.h"
 
 namespace cli {
 namespace {

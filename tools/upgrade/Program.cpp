@@ -1,14 +1,14 @@
-#include "Program.h"
+#include "upgrade/Program.h"
 
-#include "Outputs.h"
-#include "PortListing.h"
-#include "Session.h"
-#include "Signals.h"
-#include "Station.h"
-#include "UpgradeRun.h"
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
 #include "ui/DownLoad_VarroDlg.h"
+#include "upgrade/Outputs.h"
+#include "upgrade/PortListing.h"
+#include "upgrade/Session.h"
+#include "upgrade/Signals.h"
+#include "upgrade/Station.h"
+#include "upgrade/UpgradeRun.h"
 
 namespace cli {
 namespace {

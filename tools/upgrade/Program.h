@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CliOptions.h"
+#include "upgrade/CliOptions.h"
 
 namespace cli {
 

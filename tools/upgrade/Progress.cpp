@@ -1,4 +1,4 @@
-#include "Progress.h"
+#include "upgrade/Progress.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Session.h"
+#include "upgrade/Session.h"
 
 #include "platform/Platform.h"
 

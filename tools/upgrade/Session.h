@@ -5,10 +5,10 @@
 #include <atomic>
 #include <mutex>
 
-#include "Interrupts.h"
-#include "Outputs.h"
-#include "Signals.h"
 #include "common/SharedState.h"
+#include "upgrade/Interrupts.h"
+#include "upgrade/Outputs.h"
+#include "upgrade/Signals.h"
 
 namespace cli {
 

@@ -1,10 +1,10 @@
-#include "Station.h"
+#include "upgrade/Station.h"
 
-#include "ChildProcess.h"
-#include "CliOptions.h"
-#include "Progress.h"
 #include "link/ImageTransfer.h"
 #include "platform/Platform.h"
+#include "upgrade/ChildProcess.h"
+#include "upgrade/CliOptions.h"
+#include "upgrade/Progress.h"
 
 namespace cli {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Events.h"
-#include "Json.h"
+#include "upgrade/Events.h"
+#include "upgrade/Json.h"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "TerminalPort.h"
+#include "upgrade/TerminalPort.h"
 
 #include "common/SharedState.h"
 #include "common/WorkerMessages.h"

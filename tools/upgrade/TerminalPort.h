@@ -4,9 +4,9 @@
 // download that the supervisor does not end, an image that is not accepted), nobody is there
 // to close it: the run ends here, after the window's own message, with exit code 1.
 
-#include "Outputs.h"
 #include "common/WindowPort.h"
 #include "ui/MessageLoop.h"
+#include "upgrade/Outputs.h"
 
 namespace cli {
 

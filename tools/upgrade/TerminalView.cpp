@@ -1,4 +1,4 @@
-#include "TerminalView.h"
+#include "upgrade/TerminalView.h"
 
 #include <cctype>
 
@@ -13,20 +13,6 @@ namespace cli {
 namespace {
 
 constexpr char kVersionLabelPrefix[] = "硬件版本号: ";  // what detection puts before the version
-
-const char* IconName(MessageIcon icon) {
-    switch (icon) {
-        case MessageIcon::None:
-            return "none";
-        case MessageIcon::Warning:
-            return "warning";
-        case MessageIcon::Stop:
-            return "stop";
-        case MessageIcon::Information:
-            return "information";
-    }
-    return "none";
-}
 
 std::string TemplateText(const ui::DialogTemplate& dialog, int id) {
     for (const ui::TemplateControl& control : dialog.controls) {

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "CliOptions.h"
-#include "Outputs.h"
-#include "Progress.h"
-#include "Session.h"
 #include "ui/DialogView.h"
+#include "upgrade/CliOptions.h"
+#include "upgrade/Outputs.h"
+#include "upgrade/Progress.h"
+#include "upgrade/Session.h"
 
 namespace cli {
 

@@ -1,7 +1,7 @@
 // kr9300e-upgrade: the KR9300E upgrade on a terminal.
 
-#include "Program.h"
 #include "platform/Platform.h"
+#include "upgrade/Program.h"
 
 int main(int argc, char** argv) {
     return cli::RunProgram(platform::CommandLineArguments(argc, argv));

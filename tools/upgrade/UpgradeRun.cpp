@@ -1,10 +1,10 @@
-#include "UpgradeRun.h"
+#include "upgrade/UpgradeRun.h"
 
-#include "TerminalPort.h"
-#include "TerminalView.h"
 #include "control/Supervisor.h"
 #include "ui/DownLoad_Varro.h"
 #include "ui/MessageLoop.h"
+#include "upgrade/TerminalPort.h"
+#include "upgrade/TerminalView.h"
 
 namespace cli {
 

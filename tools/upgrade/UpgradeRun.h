@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "CliOptions.h"
-#include "Outputs.h"
-#include "Session.h"
+#include "upgrade/CliOptions.h"
+#include "upgrade/Outputs.h"
+#include "upgrade/Session.h"
 
 namespace cli {
 

@@ -1,7 +1,7 @@
 // Child processes on POSIX: posix_spawn with a pipe on the child's stdout. The child starts
 // with the default signal handling, whatever the tool has blocked or ignored.
 
-#include "ChildProcess.h"
+#include "upgrade/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 // The terminal and the standard streams on POSIX.
 
-#include "Console.h"
+#include "upgrade/Console.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Signals on POSIX: blocked in every thread and taken one at a time by sigwait on a thread of
 // their own, so that the handler may do anything a thread may (write, lock, end the process).
 
-#include "Signals.h"
+#include "upgrade/Signals.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,17 +1,16 @@
-// Child processes on Windows: CreateProcessW with a pipe on the child's stdout and the tool's
-// own stdin and stderr. The child shares the tool's console, so a Ctrl-C reaches it too.
+// Child processes on Windows: a pipe on the child's stdout and the tool's own stdin and stderr,
+// and no other handle of the tool (another child's pipe), so that each pipe ends when its own
+// child does. The child shares the tool's console, so a Ctrl-C reaches it too.
 
-#include "ChildProcess.h"
+#include "upgrade/ChildProcess.h"
 
 #include <windows.h>
 
+#include "platform/win32/ChildStart.h"
 #include "platform/win32/WideText.h"
 
 namespace cli {
 namespace {
-
-using platform::win32::QuotedArgument;
-using platform::win32::Widen;
 
 // An inheritable copy of one of the tool's standard handles; null when it has none.
 HANDLE InheritableCopy(DWORD which) {
@@ -55,29 +54,21 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
         return false;
     }
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    const HANDLE input = InheritableCopy(STD_INPUT_HANDLE);
-    const HANDLE errors = InheritableCopy(STD_ERROR_HANDLE);
-
-    std::wstring commandLine = QuotedArgument(Widen(program));
-    for (const std::string& arg : args) commandLine += L" " + QuotedArgument(Widen(arg));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = errors;
-    PROCESS_INFORMATION started{};
-    const BOOL ok = CreateProcessW(Widen(program).c_str(), commandLine.data(), nullptr, nullptr,
-                                   TRUE, 0, nullptr, nullptr, &startup, &started);
-    const DWORD startError = GetLastError();
-    for (const HANDLE handle : {writeEnd, input, errors}) CloseIfOpen(handle);
-    if (!ok) {
+    const platform::win32::ChildHandles handles{InheritableCopy(STD_INPUT_HANDLE), writeEnd,
+                                                InheritableCopy(STD_ERROR_HANDLE)};
+    std::vector<std::string> command{program};
+    command.insert(command.end(), args.begin(), args.end());
+    unsigned long startError = 0;
+    const HANDLE process = platform::win32::StartChild(command, handles, startError);
+    for (const HANDLE handle : {handles.input, handles.output, handles.error}) {
+        CloseIfOpen(handle);
+    }
+    if (process == nullptr) {
         CloseHandle(readEnd);
         error = "cannot start " + program + ": " + platform::win32::SystemErrorText(startError);
         return false;
     }
-    CloseHandle(started.hThread);
-    m_impl->process = started.hProcess;
+    m_impl->process = process;
     m_impl->out = readEnd;
     return true;
 }

@@ -2,7 +2,7 @@
 // through WriteConsoleW, whatever the console's code page; to a pipe or a file as the UTF-8 it
 // is. The console gets escape-sequence processing for the progress line while the tool runs.
 
-#include "Console.h"
+#include "upgrade/Console.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // event; they are passed on one at a time. Ctrl-C reaches every process on the console, the
 // station's children too, as a terminal's does on POSIX.
 
-#include "Signals.h"
+#include "upgrade/Signals.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "cardsim/PtyPair.h"
+#include "pty/PtyPair.h"
 
 #include <fcntl.h>
 #include <poll.h>
