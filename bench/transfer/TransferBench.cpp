@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "link/Datagram.h"
 #include "link/ImageTransfer.h"
 #include "link/TransferSettings.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
 #include "platform/SerialPort.h"
@@ -408,9 +408,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_transfer [--rounds N] [--each]\n");
         return 2;
     }
-    char folder[] = "/tmp/bench-transfer-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return 1;
-    const std::string imagePath = std::string(folder) + "/datafile_s";
+    std::error_code error;
+    const std::string folder = platform::MakeTemporaryFolder("bench-transfer", error);
+    if (error) return 1;
+    const std::string imagePath = folder + "/datafile_s";
 
     const std::vector<uint8_t> data = RandomBytes(kImageBytes);
     imagetool::ImageRecipe recipe;
@@ -463,7 +464,7 @@ int main(int argc, char** argv) {
         if (round == 0 || parsed < parsedSeconds) parsedSeconds = parsed;
         if (round == 0 || simulated.seconds < simulatedCard.seconds) simulatedCard = simulated;
     }
-    std::filesystem::remove_all(folder);
+    platform::RemoveTree(folder, error);
     if (!ok) return 1;
     const double framingSeconds = MeasureFraming(data);
 

@@ -4,7 +4,6 @@
 // upgrade ends its process, so each round runs in a child that reports through a pipe when the
 // completion box comes up.
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +22,7 @@
 #include "TimedPorts.h"
 #include "control/Supervisor.h"
 #include "imagetool/ImageBuilder.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "qt/DialogControls.h"
 #include "qt/QtMainWindow.h"
@@ -152,8 +151,7 @@ bool RunChild(const std::string& dataDir, const std::string& log, Figures& figur
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (logFd >= 0) dup2(logFd, 2);
+        if (std::FILE* logFile = platform::OpenFile(log, "wb")) dup2(fileno(logFile), 2);
         RunRound(dataDir, fds[1]);
     }
     close(fds[1]);
@@ -184,12 +182,12 @@ void PrintRound(int round, const Figures& f) {
 }  // namespace
 
 int main() {
-    char pattern[] = "/tmp/bench_upgrade-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("bench_upgrade: mkdtemp");
+    std::error_code error;
+    const std::string dir = platform::MakeTemporaryFolder("bench_upgrade", error);
+    if (error) {
+        std::fprintf(stderr, "bench_upgrade: no temporary folder: %s\n", error.message().c_str());
         return 1;
     }
-    const std::string dir = pattern;
     const std::vector<uint8_t> image = BenchImage();
     imagetool::WriteFile(dir + "/sumsang.cfg",
                          std::vector<uint8_t>(kConfig, kConfig + sizeof kConfig - 1));
@@ -211,7 +209,7 @@ int main() {
         PrintRound(round, figures);
         rounds.push_back(figures);
     }
-    std::filesystem::remove_all(dir);
+    platform::RemoveTree(dir, error);
 
     std::sort(rounds.begin(), rounds.end(),
               [](const Figures& a, const Figures& b) { return a.total < b.total; });

@@ -1,12 +1,12 @@
 #include "control/RunHeader.h"
 
-#include <filesystem>
 #include <mutex>
 #include <string>
 
 #include "common/ToolVersion.h"
 #include "control/BuildId.h"
 #include "image/FlashConfig.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 
@@ -25,11 +25,17 @@ std::string CompilerName() {
 }
 
 std::string FileState(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return "missing";
-    if (!std::filesystem::is_regular_file(path, error)) return "not a regular file";
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? "size unknown (" + error.message() + ")" : std::to_string(size) + " bytes";
+    const platform::FileState state = platform::ExamineFile(path);
+    switch (state.kind) {
+        case platform::FileKind::Missing:
+            return "missing";
+        case platform::FileKind::Unknown:
+            return "size unknown (" + state.error.message() + ")";
+        case platform::FileKind::Regular:
+            return std::to_string(state.size) + " bytes";
+        default:
+            return "not a regular file";
+    }
 }
 
 void WriteHeader() {

@@ -9,6 +9,7 @@
 #include "common/CardInterface.h"
 #include "common/SharedState.h"
 #include "link/TransferSettings.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "common/ImageFormat.h"
 #include "common/MainWindow.h"
 #include "link/Datagram.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "link/Slots.h"
 #include "link/TransferSettings.h"
 #include "link/WorkerThread.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // What each operating system's folder (posix/ and linux/, or win32/) supplies to the shared
-// platform code, besides platform::ProgramPath and platform::OpenFile. The build picks the
-// folder; nothing outside src/platform uses these.
+// platform code, besides platform::ProgramPath and the file functions of Files.h. The build
+// picks the folder; nothing outside src/platform uses these.
 
 #include <ctime>
 #include <string>

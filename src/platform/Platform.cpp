@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -189,8 +188,13 @@ std::string DataDir() {
 }
 
 uintmax_t FileSize(const std::string& path, std::error_code& error) {
-    const std::u8string utf8(reinterpret_cast<const char8_t*>(path.data()), path.size());
-    return std::filesystem::file_size(std::filesystem::path(utf8), error);
+    const FileState state = ExamineFile(path);
+    error = state.error;
+    if (!error && state.kind != FileKind::Regular) {
+        error = std::make_error_code(state.kind == FileKind::Folder ? std::errc::is_a_directory
+                                                                    : std::errc::not_supported);
+    }
+    return error ? uintmax_t(-1) : state.size;
 }
 
 std::string ApplicationName() {

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Files.h"  // the file calls, which most users of these need too
+
 namespace platform {
 
 // Every wait of the core goes through here, so that tests can run long pauses fast.
@@ -70,12 +72,6 @@ char PathSeparator();
 // unless the demo or a test points it elsewhere.
 void SetDataDir(const std::string& dir);
 std::string DataDir();
-
-// std::fopen and std::filesystem::file_size for a path in UTF-8, the form every layer keeps
-// paths in. On Windows the path reaches the system in UTF-16, so that a folder with Chinese
-// characters in its name opens whatever the code page.
-std::FILE* OpenFile(const std::string& path, const char* mode);
-uintmax_t FileSize(const std::string& path, std::error_code& error);
 
 // A command-line tool's arguments after the program's name, in UTF-8: on Windows from the
 // UTF-16 command line, since `argv` there is in the code page and loses what it cannot hold.

@@ -16,3 +16,17 @@ std::vector<RefusalCase> SystemRefusalCases(const TempDir& dir, const std::strin
         {{"create", "-o", dir.Path()}, "cannot write " + dir.Path() + ": Is a directory"},
     };
 }
+
+// A name is bytes on Linux: one that is not UTF-8 is the name it is. Past PATH_MAX the system
+// refuses, and the message names the path.
+std::vector<PathCase> SystemPathCases(const std::string& root) {
+    const std::string notUtf8 = root + "/\xC3\x28 bytes \xFF";
+    std::string tooLong = root;
+    while (tooLong.size() <= 4096) tooLong += "/很长的文件夹名称 long folder";
+    return {
+        {"NameNotUtf8", root, root + "/\xFF\xFE固件.img", "\xFF\xFE固件.img", ""},
+        {"FolderNotUtf8", notUtf8, notUtf8 + "/新固件.img", "新固件.img", ""},
+        {"LongerThanPathMax", root, tooLong + "/新固件.img", "",
+         "cannot write " + tooLong + "/新固件.img: File name too long"},
+    };
+}

@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdio>
 #include <string>
 
 #include "common/ToolVersion.h"
 #include "control/RunHeader.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 #include "support/UpgradeRig.h"
@@ -50,13 +51,32 @@ size_t Count(const std::string& text, const std::string& part) {
     rig::EndChild(true, "header");
 }
 
-TEST(RunHeader, NamesToolSystemAndDataFilesOnce) {
-    rig::UseThreadsafeDeathTests();
-    rig::ScenarioDir dir;
-    dir.Write("sumsang.cfg", std::string("12345"));
-    dir.Write("datafile_h", std::string());
-    std::filesystem::create_directories(dir.File("datafile_s"));
-    EXPECT_EXIT(WriteTheHeaderTwice(dir.Path()), ExitedWithCode(rig::kChildPassed), "child passed");
+void WriteFile(const std::string& path, const std::string& content) {
+    std::FILE* file = platform::OpenFile(path, "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(content.data(), 1, content.size(), file);
+    std::fclose(file);
 }
+
+// The data folder as it is named: plain, and with Chinese characters and a space, which a
+// narrow path on Windows would find missing.
+class RunHeader : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RunHeader, NamesToolSystemAndDataFilesOnce) {
+    rig::UseThreadsafeDeathTests();
+    rig::ScenarioDir scenario;
+    const std::string sep(1, platform::PathSeparator());
+    const std::string dir = scenario.Path() + sep + GetParam();
+    std::error_code error;
+    ASSERT_TRUE(platform::MakeFolders(dir + sep + "datafile_s", error)) << error.message();
+    WriteFile(dir + sep + "sumsang.cfg", "12345");
+    WriteFile(dir + sep + "datafile_h", "");
+    EXPECT_EXIT(WriteTheHeaderTwice(dir), ExitedWithCode(rig::kChildPassed), "child passed");
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolders, RunHeader, ::testing::Values("files", "升级 工具"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return info.index == 0 ? "Plain" : "ChineseWithASpace";
+                         });
 
 }  // namespace

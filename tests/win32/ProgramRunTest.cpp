@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "ComPortBridge.h"
+#include "ProgramFolder.h"
 #include "ScreenHost.h"
 #include "TopWindows.h"
 #include "common/CardInterface.h"
-#include "platform/win32/WideText.h"
 #include "support/UpgradeRig.h"
 #include "ui/DownLoad_VarroDlg.h"
 
 namespace {
 
-using platform::win32::Widen;
+using wine_tests::ProgramFolder;
 
 constexpr char kProgramName[] = "DownLoad_Varro";  // the standard box's caption
 constexpr char kCompleteText[] = "固件升级完成.\r\n请重新插拔数据卡!";
@@ -42,35 +42,6 @@ struct Box {
 std::ostream& operator<<(std::ostream& os, const Box& box) {
     return os << "[" << box.caption << "] " << box.text;
 }
-
-// The program's folder: a name with Chinese in it and a space, the program and its four files.
-class ProgramFolder {
-  public:
-    ProgramFolder() : m_path(m_files.Path() + "\\数据卡 升级") {
-        rig::WriteSampleFiles(m_files);
-        CreateDirectoryW(Widen(m_path).c_str(), nullptr);
-        Copy(DLV_PROGRAM_EXE, Exe());
-        for (const char* file : {"sumsang.cfg", "hynix.cfg", "datafile_s", "datafile_h"}) {
-            Copy(m_files.File(file), File(file));
-        }
-    }
-
-    std::string File(const std::string& name) const { return m_path + "\\" + name; }
-    std::string Exe() const { return File("DownLoad_Varro.exe"); }
-    void Remove(const std::string& name) const { DeleteFileW(Widen(File(name)).c_str()); }
-    void Replace(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        const std::string staged = m_files.Write(name + ".new", bytes);
-        Copy(staged, File(name));
-    }
-
-  private:
-    static void Copy(const std::string& from, const std::string& to) {
-        ASSERT_TRUE(CopyFileW(Widen(from).c_str(), Widen(to).c_str(), FALSE)) << from;
-    }
-
-    rig::ScenarioDir m_files;
-    std::string m_path;
-};
 
 // A box of the program: a visible, enabled dialog window of its process that is not the main
 // window.
@@ -193,7 +164,7 @@ class ProgramEnds : public ProgramRun, public ::testing::WithParamInterface<EndC
 
 TEST_P(ProgramEnds, ShowsItsBoxesAndExitsWithItsCode) {
     const EndCase& c = GetParam();
-    ProgramFolder folder;
+    ProgramFolder folder(DLV_PROGRAM_EXE);
     if (c.files) c.files(folder);
     cardsim::CardConfig config = QuickCard(card::kVersionSamsung);
     if (c.card) c.card(config);
@@ -229,7 +200,7 @@ class CompleteUpgrade : public ProgramRun, public ::testing::WithParamInterface<
 
 TEST_P(CompleteUpgrade, WritesTheImageIntoTheCardsFlash) {
     const std::string version = GetParam();
-    ProgramFolder folder;
+    ProgramFolder folder(DLV_PROGRAM_EXE);
     cardsim::SimulatedCard card(QuickCard(version));
     ASSERT_TRUE(card.Start()) << card.LastError();
     wine_tests::ComPortBridge bridge(card);
@@ -248,5 +219,13 @@ INSTANTIATE_TEST_SUITE_P(HardwareVersions, CompleteUpgrade,
                              return std::string(info.param) == card::kVersionSamsung ? "Samsung"
                                                                                      : "Hynix";
                          });
+
+// The demo in such a folder, on its own in-process card: it finds the files beside it.
+TEST_F(ProgramRun, TheDemoCompletesTheUpgradeFromItsFolder) {
+    ProgramFolder folder(DLV_DEMO_EXE);
+    const RunResult run = RunAnsweringBoxes(folder);
+    EXPECT_EQ(run.boxes, (std::vector<Box>{{"DownLoad_Varro_demo", kCompleteText}}));
+    EXPECT_EQ(run.exitCode, DWORD(0));
+}
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "cardsim/FlashModel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/Files.h"
 
 namespace cardsim {
 namespace {
@@ -138,9 +141,9 @@ bool FlashModel::DumpToFile(const std::string& path, std::string& message) const
                   Hex32(end) + ", more than " + std::to_string(kMaxDumpBytes >> 20) + " MiB";
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = platform::OpenFile(path, "wb");
     if (!file) {
-        message = "flash dump not written: cannot create " + path;
+        message = "flash dump not written: cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
     bool ok = true;

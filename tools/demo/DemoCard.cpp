@@ -1,12 +1,11 @@
 #include "demo/DemoCard.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "common/SharedState.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
 
@@ -166,10 +165,11 @@ int DemoCard::DataFramesReceived() const {
 
 void DemoCard::RemoveImage() {
     const std::string image = g_strPresetImage.Get();
-    if (std::remove(image.c_str()) == 0) {
+    std::error_code error;
+    if (platform::RemoveFile(image, error)) {
         platform::Trace("demo: removed " + image + " as the card is being switched");
     } else {
-        platform::Trace("demo: cannot remove " + image + ": " + std::strerror(errno));
+        platform::Trace("demo: cannot remove " + image + ": " + error.message());
     }
 }
 

@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "imagetool/ImageBuilder.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -27,23 +28,18 @@ bool ParseNumber(const char* text, unsigned long max, unsigned long& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
     unsigned long size = 0, seed = 0;
-    if (argc != 4 || !ParseNumber(argv[1], kMaxSize, size) ||
-        !ParseNumber(argv[2], UINT32_MAX, seed)) {
+    if (args.size() != 3 || !ParseNumber(args[0].c_str(), kMaxSize, size) ||
+        !ParseNumber(args[1].c_str(), UINT32_MAX, seed)) {
         std::fprintf(stderr, "usage: demo-sample-segment SIZE SEED FILE (SIZE up to %lu)\n",
                      kMaxSize);
         return 2;
     }
-    const std::vector<uint8_t> bytes = imagetool::SampleBytes(size, uint32_t(seed));
-    std::FILE* file = std::fopen(argv[3], "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "demo-sample-segment: cannot write %s: %s\n", argv[3],
-                     std::strerror(errno));
-        return 1;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::fprintf(stderr, "demo-sample-segment: cannot write %s\n", argv[3]);
+    std::string error;
+    if (!imagetool::WriteFile(args[2], imagetool::SampleBytes(size, uint32_t(seed)), error)) {
+        std::fprintf(stderr, "demo-sample-segment: cannot write %s: %s\n", args[2].c_str(),
+                     error.c_str());
         return 1;
     }
     return 0;

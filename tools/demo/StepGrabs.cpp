@@ -7,13 +7,10 @@
 #include <QPainter>
 #include <QTextStream>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <vector>
+#include <system_error>
 
 #include "common/ControlIds.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "qt/DialogControls.h"
 #include "qt/QtMainWindow.h"
@@ -25,7 +22,7 @@ namespace {
 constexpr int kProgressCheckMs = 50;
 constexpr int kQuarter = 25;
 constexpr char kIndexName[] = "steps.txt";
-constexpr char kTemporaryPattern[] = "DownLoad_Varro_demo-grabs-XXXXXX";
+constexpr char kTemporaryPrefix[] = "DownLoad_Varro_demo-grabs";
 
 // One line for the index and the trace.
 QString OneLine(QString text) {
@@ -34,16 +31,9 @@ QString OneLine(QString text) {
 
 bool MakeTemporaryFolder(std::string& folder, std::string& error) {
     std::error_code code;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(code);
-    const std::string pattern = (code ? std::filesystem::path("/tmp") : base) / kTemporaryPattern;
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        error = "cannot make a folder for the grabs (" + pattern + "): " + std::strerror(errno);
-        return false;
-    }
-    folder = buffer.data();
-    return true;
+    folder = platform::MakeTemporaryFolder(kTemporaryPrefix, code);
+    if (code) error = "cannot make a folder for the grabs: " + code.message();
+    return !code;
 }
 
 }  // namespace
@@ -55,13 +45,10 @@ bool StepGrabs::PrepareFolder(const std::string& requested, std::string& folder,
                               std::string& error) {
     if (requested.empty()) return MakeTemporaryFolder(folder, error);
     std::error_code code;
-    std::filesystem::create_directories(requested, code);
-    if (code) {
-        error = "cannot make the folder for the grabs " + requested + ": " + code.message();
-        return false;
-    }
-    if (!std::filesystem::is_directory(requested)) {
-        error = "the grabs cannot go to " + requested + ": it is not a folder";
+    if (!platform::MakeFolders(requested, code)) {
+        error = code == std::errc::not_a_directory
+                    ? "the grabs cannot go to " + requested + ": it is not a folder"
+                    : "cannot make the folder for the grabs " + requested + ": " + code.message();
         return false;
     }
     folder = requested;

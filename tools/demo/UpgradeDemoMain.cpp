@@ -45,7 +45,8 @@ bool StartCard(const std::vector<std::string>& cardOptions, const cli::CliOption
 }  // namespace
 
 int main(int argc, char** argv) {
-    const demo::CliDemoArgs split = demo::SplitCliDemoArgs({argv + 1, argv + argc});
+    const demo::CliDemoArgs split =
+        demo::SplitCliDemoArgs(platform::CommandLineArguments(argc, argv));
     std::vector<std::string> unused;
     std::string error;
     if (!demo::CardOptionsFor(split.card, 1, unused, error)) {

@@ -8,6 +8,7 @@
 
 #include "common/ImageFormat.h"
 #include "link/Datagram.h"
+#include "platform/Files.h"
 
 namespace imagetool {
 namespace {
@@ -76,7 +77,7 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = platform::OpenFile(path, "wb");
     if (file == nullptr) {
         error = std::strerror(errno);
         return false;

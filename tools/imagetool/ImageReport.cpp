@@ -104,8 +104,8 @@ std::string DescribeVerdict(const ImageVerdict& verdict) {
 
 std::string DescribeImage(const std::string& path, const ImageInfo& info,
                           const ImageVerdict& verdict) {
-    std::string out =
-        Line("file: %s (%llu bytes)", path.c_str(), (unsigned long long)info.fileSize);
+    // The path whole, however long: a fixed-size line would cut it.
+    std::string out = "file: " + path + " (" + std::to_string(info.fileSize) + " bytes)\n";
     if (info.headerComplete) {
         out += Line("date: %04u-%02u-%02u", info.year, info.month, info.day);
         out += Line("version: %s", info.version.c_str());

@@ -3,25 +3,24 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <system_error>
+
+#include "platform/Files.h"
 
 namespace imagetool {
 namespace {
 
-namespace fs = std::filesystem;
+using platform::FileKind;
 
-const char* KindOf(fs::file_type type) {
-    switch (type) {
-        case fs::file_type::directory:
+const char* KindOf(FileKind kind) {
+    switch (kind) {
+        case FileKind::Folder:
             return "a folder";
-        case fs::file_type::character:
-        case fs::file_type::block:
+        case FileKind::Device:
             return "a device";
-        case fs::file_type::fifo:
+        case FileKind::Pipe:
             return "a pipe";
-        case fs::file_type::socket:
+        case FileKind::Socket:
             return "a socket";
         default:
             return "not a file";
@@ -32,42 +31,42 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-}  // namespace
-
-// The error_code forms of std::filesystem: the others throw.
-InputState ExamineInput(const std::string& path, const SizeLimit& limit, std::string& error) {
-    std::error_code code;
-    const fs::file_status status = fs::status(path, code);
-    if (code) {
-        error = "cannot open " + path + ": " + code.message();
+// Looks at the file, and gives its size when it is Readable.
+InputState Examine(const std::string& path, const SizeLimit& limit, uintmax_t& size,
+                   std::string& error) {
+    const platform::FileState state = platform::ExamineFile(path);
+    if (state.kind == FileKind::Missing || state.kind == FileKind::Unknown) {
+        error = "cannot open " + path + ": " + state.error.message();
         return InputState::Unreachable;
     }
-    if (status.type() != fs::file_type::regular) {
-        error = path + ": " + KindOf(status.type()) + ", not a regular file";
+    if (state.kind != FileKind::Regular) {
+        error = path + ": " + KindOf(state.kind) + ", not a regular file";
         return InputState::NotAFile;
     }
-    const uintmax_t size = fs::file_size(path, code);
-    if (code) {
-        error = "cannot open " + path + ": " + code.message();
-        return InputState::Unreachable;
-    }
-    if (size > limit.bytes) {
-        error = path + ": " + std::to_string(size) + " bytes, more than " + limit.what + " (" +
-                std::to_string(limit.bytes) + " bytes)";
+    if (state.size > limit.bytes) {
+        error = path + ": " + std::to_string(state.size) + " bytes, more than " + limit.what +
+                " (" + std::to_string(limit.bytes) + " bytes)";
         return InputState::TooLarge;
     }
+    size = state.size;
     return InputState::Readable;
+}
+
+}  // namespace
+
+InputState ExamineInput(const std::string& path, const SizeLimit& limit, std::string& error) {
+    uintmax_t size = 0;
+    return Examine(path, limit, size, error);
 }
 
 // stdio rather than a stream: a stream's buffer throws on a read error.
 bool LoadFile(const std::string& path, const SizeLimit& limit, std::vector<uint8_t>& bytes,
               std::string& error) {
-    if (ExamineInput(path, limit, error) != InputState::Readable) return false;
-    std::error_code code;
-    const uintmax_t size = fs::file_size(path, code);
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (code || !file) {
-        error = "cannot open " + path + ": " + (code ? code.message() : std::strerror(errno));
+    uintmax_t size = 0;
+    if (Examine(path, limit, size, error) != InputState::Readable) return false;
+    const std::unique_ptr<std::FILE, FileCloser> file(platform::OpenFile(path, "rb"));
+    if (!file) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
     // The size as it was looked at, so no more than the limit, even if the file grows.

@@ -3,18 +3,19 @@
 // resource compiler.
 
 #include <cstdio>
-#include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/Platform.h"
 #include "ui/ResourceScript.h"
 
 namespace {
 
 bool WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (out) return true;
+    std::FILE* file = platform::OpenFile(path, "wb");
+    const bool written =
+        file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file != nullptr && std::fclose(file) == 0 && written) return true;
     std::fprintf(stderr, "dlv-rcgen: cannot write %s\n", path.c_str());
     return false;
 }
@@ -22,11 +23,12 @@ bool WriteText(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: dlv-rcgen FOLDER\n");
         return 2;
     }
-    const std::string folder = argv[1];
+    const std::string& folder = args[0];
     const bool written =
         WriteText(folder + "/DownLoad_Varro_dialogs.rc", ui::DialogResourceScript()) &&
         WriteText(folder + "/resource.h", ui::ResourceHeader());

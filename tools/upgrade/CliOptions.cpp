@@ -1,9 +1,7 @@
 #include "upgrade/CliOptions.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "options/NumberText.h"
+#include "platform/Files.h"
 
 namespace cli {
 namespace {
@@ -93,12 +91,11 @@ bool SetAnswer(DateAnswer answer, CliOptions& o, std::string& error) {
 }
 
 std::string CheckDataDir(const std::string& dir) {
-    std::error_code code;
-    const auto status = std::filesystem::status(dir, code);
-    if (code || !std::filesystem::exists(status)) {
+    const platform::FileKind kind = platform::ExamineFile(dir).kind;
+    if (kind == platform::FileKind::Missing || kind == platform::FileKind::Unknown) {
         return "--data-dir " + dir + ": no such folder";
     }
-    if (!std::filesystem::is_directory(status)) return "--data-dir " + dir + ": not a folder";
+    if (kind != platform::FileKind::Folder) return "--data-dir " + dir + ": not a folder";
     return "";
 }
 

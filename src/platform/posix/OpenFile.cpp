@@ -1,9 +1,0 @@
-#include "platform/Platform.h"
-
-namespace platform {
-
-std::FILE* OpenFile(const std::string& path, const char* mode) {
-    return std::fopen(path.c_str(), mode);
-}
-
-}  // namespace platform
