@@ -51,16 +51,21 @@ TEST_P(PortListTest, NamesAndDescriptionsAreConfigurable) {
     config.atPortName = "ttyUSB3";
     config.downloadPortName = "ttyACM7";
     config.downloadPortDescription = "KR9200 USB VCOM (ttyACM7)";
+    config.usbLocation = "3-2.4";
+    config.decoys = {{"ttyS0", "Communications Port", true, false}};
     config.rebootDelayMs = 0;
     SimulatedCard card(config, GetParam());
     ASSERT_TRUE(card.Start());
-    ASSERT_EQ(card.ListPorts().size(), 1u);
-    EXPECT_EQ(card.ListPorts()[0].description, "Korvan ZOKA Diagnoses Interface (ttyUSB3)");
+    ASSERT_EQ(card.ListPorts().size(), 2u);
+    EXPECT_EQ(card.ListPorts()[1].description, "Korvan ZOKA Diagnoses Interface (ttyUSB3)");
+    EXPECT_EQ(card.ListPorts()[1].usbLocation, "3-2.4");
+    EXPECT_EQ(card.ListPorts()[0].usbLocation, "");  // a decoy is not on USB
     card.Plug(CardMode::Download);
     const std::vector<platform::PortInfo> ports = card.ListPorts();
-    ASSERT_EQ(ports.size(), 1u);
-    EXPECT_EQ(ports[0].name, "ttyACM7");
-    EXPECT_EQ(ports[0].description, "KR9200 USB VCOM (ttyACM7)");
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[1].name, "ttyACM7");
+    EXPECT_EQ(ports[1].description, "KR9200 USB VCOM (ttyACM7)");
+    EXPECT_EQ(ports[1].usbLocation, "3-2.4");  // the card's reboot keeps where it is plugged in
 }
 
 TEST_P(PortListTest, OpensOnlyPresentOpenablePorts) {

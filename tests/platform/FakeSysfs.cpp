@@ -47,8 +47,8 @@ std::string FakeSysfs::UsbInterfaceDir(const std::string& usbDevice, int interfa
     m_dir.Write("sys/" + deviceDir + "/product", product + "\n");
     m_dir.Write("sys/" + deviceDir + "/idVendor", "1d6b\n");
     m_dir.Write("sys/" + deviceDir + "/idProduct", "0104\n");
-    const std::string interfaceDir =
-        deviceDir + "/" + usbDevice + ":1." + std::to_string(interfaceNumber);
+    const std::string interfaceDir = deviceDir + "/" + fs::path(usbDevice).filename().string() +
+                                     ":1." + std::to_string(interfaceNumber);
     char number[8];
     std::snprintf(number, sizeof number, "%02x\n", interfaceNumber);
     m_dir.Write("sys/" + interfaceDir + "/bInterfaceNumber", number);
@@ -80,6 +80,10 @@ void FakeSysfs::AddAcm(const std::string& name, const std::string& usbDevice, in
                        const std::optional<std::string>& interfaceText,
                        const std::string& product) {
     AddTty(UsbInterfaceDir(usbDevice, interfaceNumber, interfaceText, product), name, true);
+}
+
+void FakeSysfs::SetSerial(const std::string& usbDevice, const std::string& serial) {
+    m_dir.Write("sys/" + kUsbBus + "/" + usbDevice + "/serial", serial + "\n");
 }
 
 void FakeSysfs::AddPlatformSerial(const std::string& name) {

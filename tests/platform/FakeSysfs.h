@@ -5,7 +5,8 @@
 //   class/tty/ttyACM0 -> ../../devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/tty/ttyACM0
 //     device -> ../../../1-2:1.0        (cdc_acm: the USB interface itself)
 // The interface folder holds bInterfaceNumber and, when given, interface; the USB device
-// folder above it holds product, idVendor and idProduct.
+// folder above it holds product, idVendor, idProduct and, when set, serial. A device behind a
+// hub is given by its path below the bus, "1-1/1-1.3", as the kernel nests it.
 
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ class FakeSysfs {
     // A cdc_acm port (ttyACM*).
     void AddAcm(const std::string& name, const std::string& usbDevice, int interfaceNumber,
                 const std::optional<std::string>& interfaceText, const std::string& product);
+    // The serial number of a USB device added before.
+    void SetSerial(const std::string& usbDevice, const std::string& serial);
     // A serial port on the platform bus (ttyS*), without a USB parent.
     void AddPlatformSerial(const std::string& name);
     // A virtual tty (tty1, ptmx): no device link at all.

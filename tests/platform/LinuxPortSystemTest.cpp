@@ -60,6 +60,25 @@ TEST_F(LinuxPortSystemTest, ListIsEmptyWithoutUsbTtysOrWithoutSysfs) {
     EXPECT_TRUE(LinuxPortSystem(sysfs.Root() + "/absent").ListPorts().empty());
 }
 
+TEST_F(LinuxPortSystemTest, NamesEachPortsUsbDeviceByWhereItIsPluggedIn) {
+    // Two cards behind a hub, one with two ports, and a port that is not on USB.
+    sysfs.AddUsbSerial("ttyUSB0", "1-1/1-1.3", 0, "Korvan ZOKA Diagnoses", "KR9300E");
+    sysfs.AddUsbSerial("ttyUSB1", "1-1/1-1.3", 2, "Other", "KR9300E");
+    sysfs.SetSerial("1-1/1-1.3", "0123456789");
+    sysfs.AddAcm("ttyACM0", "1-1/1-1.4", 0, "KR9200 USB VCOM", "KR9200");
+    sysfs.AddPlatformSerial("ttyS0");
+
+    const std::vector<PortInfo> ports = LinuxPortSystem(sysfs.Root()).ListPorts();
+    ASSERT_EQ(Names(ports), (std::vector<std::string>{"ttyACM0", "ttyUSB0", "ttyUSB1"}));
+    EXPECT_EQ(ports[0].usbLocation, "1-1.4");
+    EXPECT_EQ(ports[1].usbLocation, "1-1.3");
+    EXPECT_EQ(ports[2].usbLocation, "1-1.3");
+    EXPECT_EQ(ports[1].vendorId, "1d6b");
+    EXPECT_EQ(ports[1].productId, "0104");
+    EXPECT_EQ(ports[1].serialNumber, "0123456789");
+    EXPECT_EQ(ports[0].serialNumber, "");  // the device has none
+}
+
 TEST_F(LinuxPortSystemTest, ListsAfreshOnEveryCall) {
     LinuxPortSystem system(sysfs.Root());
     EXPECT_TRUE(system.ListPorts().empty());

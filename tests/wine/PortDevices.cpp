@@ -59,7 +59,7 @@ std::string ProcessTag() {
 }
 
 PortDevice::PortDevice(std::string instance, const std::string& description,
-                       const std::string& portName, Parts parts)
+                       const std::string& portName, Parts parts, const std::string& location)
     : m_instance(std::move(instance)) {
     const std::wstring path = kEnum + platform::win32::Widen(m_instance);
     HKEY key = CreateKey(path);
@@ -73,6 +73,7 @@ PortDevice::PortDevice(std::string instance, const std::string& description,
         SetText(key, L"DeviceDesc", description);
         SetText(key, L"FriendlyName", description + " (" + portName + ")");
     }
+    if (!location.empty()) SetText(key, L"LocationInformation", location);
     RegCloseKey(key);
     if (parts == Parts::NoPortName) return;
     HKEY parameters = CreateKey(path + L"\\Device Parameters");

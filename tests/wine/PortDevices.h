@@ -24,8 +24,9 @@ class PortDevice {
     enum class Parts { Whole, NoDescription, NoPortName, NoClass };
 
     // `instance` below Enum, e.g. "USB\\VID_1D6B&PID_0104&MI_00\\7&1&0".
+    // `location`: the device's "LocationInformation", where it is plugged in; none when empty.
     PortDevice(std::string instance, const std::string& description, const std::string& portName,
-               Parts parts = Parts::Whole);
+               Parts parts = Parts::Whole, const std::string& location = "");
     ~PortDevice() { Remove(); }
     PortDevice(const PortDevice&) = delete;
     PortDevice& operator=(const PortDevice&) = delete;

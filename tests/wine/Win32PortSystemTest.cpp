@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -43,6 +44,45 @@ TEST(Win32PortSystem, ListsPresentPortDevicesWithDescriptionAndName) {
         EXPECT_EQ(OwnPorts(), std::vector<std::string>{"COM7=" + description});
     }
     EXPECT_TRUE(OwnPorts().empty());  // removed: absent again
+}
+
+platform::PortInfo OwnPort(const std::string& name) {
+    for (const platform::PortInfo& port : platform::Win32PortSystem().ListPorts()) {
+        if (port.name == name && port.description.find(ProcessTag()) != std::string::npos)
+            return port;
+    }
+    ADD_FAILURE() << "no port " << name;
+    return {};
+}
+
+TEST(Win32PortSystem, NamesEachPortsUsbDeviceByWhereItIsPluggedIn) {
+    // A card's AT port on an interface of its composite device, and the download port it comes
+    // back with as a device of its own with a serial number, both at one hub port; a port of
+    // another card; a port that is not on USB.
+    const std::string tag = ProcessTag();
+    const std::string here = "Port_#0003.Hub_#0001";
+    PortDevice atPort(Instance("at"), "DLV at " + tag, "COM41", PortDevice::Parts::Whole, here);
+    PortDevice downloadPort("USB\\VID_1D6B&PID_0105\\" + tag + "SN42", "DLV download " + tag,
+                            "COM42", PortDevice::Parts::Whole, here);
+    PortDevice otherCard(Instance("other"), "DLV other " + tag, "COM43", PortDevice::Parts::Whole,
+                         "Port_#0004.Hub_#0001");
+    PortDevice notUsb("ACPI\\PNP0501\\" + tag, "DLV serial " + tag, "COM44",
+                      PortDevice::Parts::Whole, "on the board");
+
+    const platform::PortInfo at = OwnPort("COM41");
+    const platform::PortInfo download = OwnPort("COM42");
+    EXPECT_EQ(at.usbLocation, here);
+    EXPECT_EQ(download.usbLocation, here);
+    EXPECT_EQ(OwnPort("COM43").usbLocation, "Port_#0004.Hub_#0001");
+    EXPECT_EQ(OwnPort("COM44").usbLocation, "");
+    EXPECT_EQ(at.vendorId, "1d6b");
+    EXPECT_EQ(at.productId, "0104");
+    EXPECT_EQ(download.productId, "0105");
+    EXPECT_EQ(at.serialNumber, "");  // an interface's id holds none
+    // Device ids are upper case, so is the serial number read from one.
+    std::string serial = tag + "SN42";
+    for (char& c : serial) c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(download.serialNumber, serial);
 }
 
 TEST(Win32PortSystem, KeepsSetupApisOrder) {

@@ -46,6 +46,9 @@ struct CardConfig {
     std::string atPortDescription;
     std::string downloadPortName = "ttyACM0";
     std::string downloadPortDescription = card::kDownloadPortDescription;
+    // Where the card is plugged in: both of its ports are listed at this USB location (decoys at
+    // none, as ports that are not on USB).
+    std::string usbLocation = "1-1";
     std::vector<DecoyPort> decoys;
     CardMode initialMode = CardMode::Normal;  // Unplugged, Normal or Download
     int atOpenFailures = 0;                   // the first N opens of the AT port give null

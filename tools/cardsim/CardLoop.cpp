@@ -302,7 +302,12 @@ std::vector<platform::PortInfo> SimulatedCard::Impl::ListPorts() const {
         for (const auto& port : m_ports) {
             const bool isCard = port->role != PortRole::Decoy;
             if (isCard != card || (!card && port->listAfterCard != afterCard)) continue;
-            list.push_back({port->name, port->description, port->end->DevicePath()});
+            platform::PortInfo info;
+            info.name = port->name;
+            info.description = port->description;
+            info.devicePath = port->end->DevicePath();
+            if (isCard) info.usbLocation = config.usbLocation;
+            list.push_back(info);
         }
     };
     add(false, false);

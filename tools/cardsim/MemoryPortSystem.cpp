@@ -33,10 +33,12 @@ MemoryPortSystem::~MemoryPortSystem() {
     for (auto& [name, entry] : m_ports) entry.device->Unplug();
 }
 
-void MemoryPortSystem::Add(const std::string& name, const std::string& description) {
+void MemoryPortSystem::Add(const std::string& name, const std::string& description,
+                           const std::string& usbLocation) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_ports.count(name) == 0) m_order.push_back(name);
     m_ports[name].description = description;
+    m_ports[name].usbLocation = usbLocation;
 }
 
 void MemoryPortSystem::Remove(const std::string& name) {
@@ -56,7 +58,13 @@ std::vector<platform::PortInfo> MemoryPortSystem::ListPorts() {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<platform::PortInfo> list;
     for (const std::string& name : m_order) {
-        list.push_back({name, m_ports.at(name).description, "memory:" + name});
+        const Entry& entry = m_ports.at(name);
+        platform::PortInfo info;
+        info.name = name;
+        info.description = entry.description;
+        info.devicePath = "memory:" + name;
+        info.usbLocation = entry.usbLocation;
+        list.push_back(info);
     }
     return list;
 }

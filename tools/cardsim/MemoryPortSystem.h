@@ -39,7 +39,9 @@ class MemoryPortSystem : public platform::PortSystem {
     // Uninstalls itself when it is the current port system.
     ~MemoryPortSystem() override;
 
-    void Add(const std::string& name, const std::string& description);
+    // `usbLocation`: where the port's device is plugged in; empty for a port not on USB.
+    void Add(const std::string& name, const std::string& description,
+             const std::string& usbLocation = "");
     // The port goes as an unplugged device does: its open ends report it gone.
     void Remove(const std::string& name);
 
@@ -55,6 +57,7 @@ class MemoryPortSystem : public platform::PortSystem {
   private:
     struct Entry {
         std::string description;
+        std::string usbLocation;
         std::unique_ptr<MemoryDevice> device = std::make_unique<MemoryDevice>();
         std::deque<std::shared_ptr<MemoryPort>> opened;  // device ends not yet taken
     };

@@ -50,6 +50,22 @@ std::string DescriptionOf(const fs::path& usbInterface) {
     return description;
 }
 
+// The port as listed: its USB device is the folder above the interface, named by where it is
+// plugged in (bus, then hub ports: 1-1.3).
+PortInfo MakePortInfo(const std::string& name, const fs::path& usbInterface,
+                      const std::string& devRoot) {
+    const fs::path usbDevice = usbInterface.parent_path();
+    PortInfo port;
+    port.name = name;
+    port.description = DescriptionOf(usbInterface);
+    port.devicePath = devRoot + "/" + name;
+    port.usbLocation = usbDevice.filename().string();
+    port.vendorId = ReadAttribute(usbDevice / "idVendor");
+    port.productId = ReadAttribute(usbDevice / "idProduct");
+    port.serialNumber = ReadAttribute(usbDevice / "serial");
+    return port;
+}
+
 bool IsPlainName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos &&
            name.find("..") == std::string::npos;
@@ -70,8 +86,7 @@ std::vector<PortInfo> LinuxPortSystem::ListPorts() {
          !error && tty != fs::directory_iterator(); tty.increment(error)) {
         const std::optional<fs::path> usbInterface = FindUsbInterface(tty->path(), root);
         if (!usbInterface) continue;
-        const std::string name = tty->path().filename().string();
-        ports.push_back(PortInfo{name, DescriptionOf(*usbInterface), m_devRoot + "/" + name});
+        ports.push_back(MakePortInfo(tty->path().filename().string(), *usbInterface, m_devRoot));
     }
     std::sort(ports.begin(), ports.end(),
               [](const PortInfo& a, const PortInfo& b) { return a.name < b.name; });

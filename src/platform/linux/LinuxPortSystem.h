@@ -1,6 +1,7 @@
 #pragma once
 // The machine's serial ports on Linux: every /sys/class/tty/* with a USB parent. The
-// description is the USB interface string when there is one, else the device's product.
+// description is the USB interface string when there is one, else the device's product; the
+// USB location is the name of the USB device's folder (1-1.3), with its ids and serial number.
 
 #include <string>
 

@@ -1,0 +1,196 @@
+// The station's log of every card: records appended whole, read back as a spreadsheet or a
+// script reads them.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/Platform.h"
+#include "support/TempDir.h"
+#include "upgrade/CardLog.h"
+
+namespace {
+
+using upgrade::CardLog;
+using upgrade::CardRecord;
+
+std::string ReadAll(const std::string& path) {
+    std::FILE* file = platform::OpenFile(path, "rb");
+    if (file == nullptr) return "<cannot open " + path + ">";
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+// RFC 4180 rows, as a spreadsheet reads them: quoted fields may hold commas, quotes and line
+// ends; rows end in CRLF.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().push_back(field);
+            field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            rows.back().push_back(field);
+            field.clear();
+            rows.emplace_back();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    if (rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+CardRecord Completed() {
+    CardRecord r;
+    r.card = 1;
+    r.startTime = "2027-01-02T09:15:03+08:00";
+    r.endTime = "2027-01-02T09:15:41+08:00";
+    r.usbLocation = "1-1.3";
+    r.atPort = "ttyUSB0";
+    r.downloadPort = "ttyACM0";
+    r.hardwareVersion = "2.00.00";
+    r.configFile = "/opt/升级 工具/sumsang.cfg";
+    r.imageFile = "/opt/升级 工具/datafile_s";
+    r.imageSize = 3421443;
+    r.imageCrc = "0x5a3c";
+    r.outcome = "completed";
+    r.message = "固件升级完成.\r\n请重新插拔数据卡!";
+    r.exitCode = 0;
+    r.bytesSent = 3421441;
+    r.durationSeconds = 38.26;
+    return r;
+}
+
+CardRecord Refused() {
+    CardRecord r;
+    r.card = 2;
+    r.usbLocation = "1-1.4";
+    r.atPort = "ttyUSB2";
+    r.outcome = "version-unsupported";
+    r.message = "版本号匹配错误:9.99.99, \"x\"";  // a comma and quotes in a field
+    r.exitCode = 3;
+    return r;
+}
+
+TEST(CardLog, CsvReadsBackInASpreadsheetWithItsChineseTexts) {
+    TempDir dir;
+    const std::string path = dir.File("日志.csv");
+    {
+        CardLog log;
+        std::string error;
+        ASSERT_TRUE(log.Open(path, error)) << error;
+        ASSERT_TRUE(log.Append(Completed(), error)) << error;
+        ASSERT_TRUE(log.Append(Refused(), error)) << error;
+    }
+    const std::string text = ReadAll(path);
+    ASSERT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u) << "a spreadsheet needs the mark to read UTF-8";
+    const auto rows = ParseCsv(text.substr(3));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], upgrade::CardRecordFields());
+    EXPECT_EQ(rows[1], upgrade::CardRecordValues(Completed()));
+    EXPECT_EQ(rows[2], upgrade::CardRecordValues(Refused()));
+    EXPECT_EQ(rows[1][12], "固件升级完成.\r\n请重新插拔数据卡!");
+    EXPECT_EQ(rows[1][15], "38.3");
+}
+
+TEST(CardLog, JsonLinesReadBackOneObjectARecord) {
+    TempDir dir;
+    const std::string path = dir.File("cards.jsonl");
+    CardLog log;
+    std::string error;
+    ASSERT_TRUE(log.Open(path, error)) << error;
+    ASSERT_TRUE(log.Append(Completed(), error)) << error;
+    ASSERT_TRUE(log.Append(Refused(), error)) << error;
+
+    std::istringstream lines(ReadAll(path));
+    std::vector<nlohmann::json> records;
+    for (std::string line; std::getline(lines, line);)
+        records.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["card"], 1);
+    EXPECT_EQ(records[0]["usb_location"], "1-1.3");
+    EXPECT_EQ(records[0]["image_size"], 3421443);
+    EXPECT_EQ(records[0]["bytes_sent"], 3421441);
+    EXPECT_EQ(records[0]["message"], "固件升级完成.\r\n请重新插拔数据卡!");
+    EXPECT_DOUBLE_EQ(records[0]["duration_s"].get<double>(), 38.26);
+    EXPECT_EQ(records[1]["outcome"], "version-unsupported");
+    EXPECT_EQ(records[1]["exit_code"], 3);
+}
+
+TEST(CardLog, AppendsAfterEarlierRecordsAndAfterALineACrashCutShort) {
+    for (const std::string name : {"log.csv", "log.jsonl"}) {
+        TempDir dir;
+        const std::string path = dir.File(name);
+        std::string error;
+        {
+            CardLog log;
+            ASSERT_TRUE(log.Open(path, error)) << error;
+            ASSERT_TRUE(log.Append(Completed(), error)) << error;
+        }
+        const std::string cut = CardLog::Line(Refused(), CardLog::FormatFor(path)).substr(0, 20);
+        dir.Write(name, ReadAll(path) + cut);  // a record the station crashed in the middle of
+        {
+            CardLog log;
+            ASSERT_TRUE(log.Open(path, error)) << error;
+            ASSERT_TRUE(log.Append(Refused(), error)) << error;
+        }
+        const std::string text = ReadAll(path);
+        const std::string whole = CardLog::Line(Refused(), CardLog::FormatFor(path));
+        EXPECT_EQ(text.substr(text.size() - whole.size()), whole) << name;
+        EXPECT_NE(text.find(CardLog::Line(Completed(), CardLog::FormatFor(path))),
+                  std::string::npos)
+            << name;
+        EXPECT_EQ(text.find("card,start"), text.rfind("card,start")) << "one header: " << name;
+    }
+}
+
+TEST(CardLog, ALogThatCannotBeOpenedSaysWhichAndWhy) {
+    TempDir dir;
+    for (const std::string& path : {dir.File("no such folder/log.csv"), dir.Path()}) {
+        CardLog log;
+        std::string error;
+        EXPECT_FALSE(log.Open(path, error));
+        EXPECT_FALSE(log.IsOpen());
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+}
+
+TEST(CardLog, AFullDiskIsAFailureOfThatRecord) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    CardLog jsonLog;
+    std::string error;
+    ASSERT_TRUE(jsonLog.Open("/dev/full", error)) << error;
+    EXPECT_FALSE(jsonLog.Append(Completed(), error));
+    EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+}
+
+TEST(CardLog, TheFormatFollowsTheFileName) {
+    EXPECT_EQ(CardLog::FormatFor("cards.csv"), CardLog::Format::Csv);
+    EXPECT_EQ(CardLog::FormatFor("C:\\日志\\CARDS.CSV"), CardLog::Format::Csv);
+    EXPECT_EQ(CardLog::FormatFor("cards.jsonl"), CardLog::Format::JsonLines);
+    EXPECT_EQ(CardLog::FormatFor("csv"), CardLog::Format::JsonLines);
+}
+
+}  // namespace
