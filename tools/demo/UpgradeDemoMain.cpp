@@ -9,6 +9,7 @@
 #include "demo/CliDemoArgs.h"
 #include "demo/DemoCard.h"
 #include "demo/DemoOptions.h"
+#include "demo/MirroredPorts.h"
 #include "platform/Platform.h"
 #include "upgrade/Program.h"
 
@@ -22,6 +23,9 @@ are DownLoad_Varro_demo's (--version, --time-scale, --reply, --final-reply, --du
 the rest; see DownLoad_Varro_demo --help); in station mode "--card K" starts the options of
 card K alone, e.g.
   kr9300e-upgrade_demo --count 3 -- --time-scale 0.1 --card 2 --final-reply 0x02
+With DLV_SYSFS_ROOT set (Linux), it runs on the ports of that sysfs tree instead, the simulated
+cards of another process, opened as DLV_DEV_ROOT/<name>; of the card options only --time-scale
+then counts.
 )";
 
 std::unique_ptr<demo::DemoCard> g_card;  // lives until the process ends
@@ -38,6 +42,7 @@ bool StartCard(const std::vector<std::string>& cardOptions, const cli::CliOption
     demo::DemoOptions demoOptions;
     if (!demo::ParseDemoOptions(int(argv.size()), argv.data(), demoOptions, error)) return false;
     platform::SetTimeScale(demoOptions.timeScale);
+    if (demo::InstallMirroredPorts()) return true;  // the cards are another process's
     g_card = std::make_unique<demo::DemoCard>(demoOptions);
     return g_card->Start(error);
 }
