@@ -204,13 +204,48 @@ TEST_F(SysfsMirrorTest, AnUnpluggedCardsPortsGoAndComeBackWhenItIsPluggedIn) {
     rack.Card(2).Unplug();
     EXPECT_EQ(ListElsewhere({"ttyUSB4"}), (std::vector<std::string>{AtLine(0), AtLine(1), AtLine(3),
                                                                     "ttyUSB4: (does not open)"}));
-    EXPECT_EQ(platform::ExamineFile(mirror->DevRoot() + "/ttyUSB4").kind,
-              platform::FileKind::Missing);
+    std::error_code error;
+    EXPECT_THAT(platform::ListFolder(mirror->DevRoot(), error), Not(Contains("ttyUSB4")));
     rack.Card(2).Plug(CardMode::Download);
     EXPECT_THAT(ListElsewhere(), Contains(DownloadLine(2)));
     rack.Card(2).Plug(CardMode::Normal);
     EXPECT_THAT(ListElsewhere({"ttyUSB4"}),
                 IsSupersetOf(std::vector<std::string>{AtLine(2), "ttyUSB4: 2.00.00"}));
+}
+
+TEST(SysfsTree, NestsEachUsbDeviceUnderItsHubsAndTheListerNamesItByItsLocation) {
+    struct Case {
+        const char* location;
+        const char* path;
+    };
+    const Case cases[] = {{"1-1", "1-1"},
+                          {"1-1.3", "1-1/1-1.3"},
+                          {"2-4.1.7", "2-4/2-4.1/2-4.1.7"},
+                          {"3-10.2", "3-10/3-10.2"}};
+    std::error_code error;
+    const std::string folder = platform::MakeTemporaryFolder("dlv-sysfs-test-", error);
+    ASSERT_FALSE(folder.empty()) << error.message();
+    cardsim::SysfsTree tree(folder + "/sys", folder + "/dev");
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        EXPECT_EQ(cardsim::SysfsTree::UsbDevicePath(c.location), c.path);
+        cardsim::UsbDevice device;
+        device.location = c.location;
+        device.product = "KR9300E";
+        device.serial = std::string("SN") + c.location;
+        const std::string name = "ttyACM" + std::to_string(expected.size());
+        EXPECT_TRUE(tree.SetUsbDevice(device));
+        EXPECT_TRUE(tree.AddUsbTty(name, cardsim::TtyDriver::Acm, c.location, 1, std::nullopt));
+        expected.push_back(name + "@" + c.location + " KR9300E SN" + c.location);
+    }
+    EXPECT_TRUE(tree.Ok()) << tree.Error();
+    std::vector<std::string> listed;
+    for (const platform::PortInfo& port : platform::LinuxPortSystem(tree.Root()).ListPorts()) {
+        listed.push_back(port.name + "@" + port.usbLocation + " " + port.description + " " +
+                         port.serialNumber);
+    }
+    EXPECT_EQ(listed, expected);
+    platform::RemoveTree(folder, error);
 }
 
 }  // namespace
