@@ -213,6 +213,17 @@ TEST_F(SysfsMirrorTest, AnUnpluggedCardsPortsGoAndComeBackWhenItIsPluggedIn) {
                 IsSupersetOf(std::vector<std::string>{AtLine(2), "ttyUSB4: 2.00.00"}));
 }
 
+TEST(SysfsMirror, SaysSoOnARackWhosePortsAreNoDevices) {
+    ResetProcessState();
+    CardRack rack(cardsim::Link::InProcess);
+    rack.Add(CardRack::Seat(0));
+    ASSERT_TRUE(rack.Start()) << rack.LastError();
+    cardsim::SysfsMirror mirror(rack);
+    EXPECT_FALSE(mirror.Ok());
+    EXPECT_EQ(mirror.Error(), "ttyUSB0 has no device node: the rack is not on ptys");
+    EXPECT_TRUE(platform::LinuxPortSystem(mirror.SysfsRoot()).ListPorts().empty());
+}
+
 TEST(SysfsTree, NestsEachUsbDeviceUnderItsHubsAndTheListerNamesItByItsLocation) {
     struct Case {
         const char* location;

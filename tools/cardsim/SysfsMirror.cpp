@@ -89,6 +89,10 @@ void SysfsMirror::Remove(const platform::PortInfo& port) {
 }
 
 void SysfsMirror::Add(const platform::PortInfo& port, int interfaceNumber) {
+    if (port.devicePath.empty() || port.devicePath[0] != '/') {
+        if (m_error.empty()) m_error = port.name + " has no device node: the rack is not on ptys";
+        return;
+    }
     UsbDevice device;
     device.location = port.usbLocation;
     device.product = port.description;

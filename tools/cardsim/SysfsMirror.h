@@ -38,7 +38,8 @@ class SysfsMirror {
     SysfsMirror(const SysfsMirror&) = delete;
     SysfsMirror& operator=(const SysfsMirror&) = delete;
 
-    // False when the folder or a port could not be made; Error() says what.
+    // False when the folder or a port could not be made, or a port is no device (a rack on
+    // the in-process link); Error() says what.
     bool Ok() const;
     std::string Error() const;
     // What platform::LinuxPortSystem takes.
