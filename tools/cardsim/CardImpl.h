@@ -68,6 +68,8 @@ class SimulatedCard::Impl {
     SimPort* FindPortByName(const std::string& name);
     SimPort* CardPort(PortRole role);
     std::vector<platform::PortInfo> ListPorts() const;
+    // Tells the port watcher the ports listed now.
+    void PortsChanged() const;
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -77,6 +79,7 @@ class SimulatedCard::Impl {
     std::string lastError;
     int atOpensRefused = 0;
     int downloadOpensRefused = 0;
+    PortWatcher portWatcher;
 
   private:
     using ActionKey = std::pair<Clock::time_point, uint64_t>;

@@ -47,6 +47,7 @@ bool SimulatedCard::Impl::Start() {
     if (!ok) {
         for (auto& port : m_ports) port->end->Close();
         m_ports.clear();
+        PortsChanged();
         m_link.reset();
         return false;
     }
@@ -65,8 +66,10 @@ void SimulatedCard::Impl::Stop() {
     Wake();
     m_thread.join();
     std::lock_guard<std::mutex> lock(mutex);
-    for (auto& port : m_ports) port->end->Close();
+    const std::vector<std::unique_ptr<SimPort>> ports = std::move(m_ports);
     m_ports.clear();
+    PortsChanged();
+    for (auto& port : ports) port->end->Close();
     m_actions.clear();
     m_link.reset();
     m_running = false;
@@ -234,6 +237,7 @@ bool SimulatedCard::Impl::AddPort(PortRole role, const std::string& name,
     port->name = name;
     port->description = description;
     m_ports.push_back(std::move(port));
+    PortsChanged();
     return true;
 }
 
@@ -241,8 +245,11 @@ void SimulatedCard::Impl::RemovePort(uint64_t id) {
     const auto found = std::find_if(m_ports.begin(), m_ports.end(),
                                     [id](const auto& port) { return port->id == id; });
     if (found == m_ports.end()) return;
-    (*found)->end->Close();
+    // Out of the list before its device closes: no one is told of a port that cannot open.
+    const std::unique_ptr<SimPort> port = std::move(*found);
     m_ports.erase(found);
+    PortsChanged();
+    port->end->Close();
 }
 
 void SimulatedCard::Impl::RemoveCardPorts() {
@@ -294,6 +301,10 @@ SimPort* SimulatedCard::Impl::CardPort(PortRole role) {
         if (port->role == role) return port.get();
     }
     return nullptr;
+}
+
+void SimulatedCard::Impl::PortsChanged() const {
+    if (portWatcher) portWatcher(ListPorts());
 }
 
 std::vector<platform::PortInfo> SimulatedCard::Impl::ListPorts() const {

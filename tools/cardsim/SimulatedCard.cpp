@@ -71,6 +71,12 @@ void SimulatedCard::Plug(CardMode mode) {
     m_impl->RunOnCardThread(lock, [this, mode] { m_impl->Plug(mode); });
 }
 
+void SimulatedCard::SetPortWatcher(PortWatcher watcher) {
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->portWatcher = std::move(watcher);
+    m_impl->PortsChanged();
+}
+
 void SimulatedCard::UpdateConfig(const std::function<void(CardConfig&)>& change) {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     change(m_impl->config);

@@ -63,6 +63,12 @@ class SimulatedCard : public platform::PortSystem {
     void Unplug();
     void Plug(CardMode mode = CardMode::Normal);
 
+    // Told whenever the card's ports change, and once at once, with the ports it lists now: on
+    // the card's thread (or the caller's) under the card's lock, so that it sees every change in
+    // order before anyone else can; it must not call back into the card. Null: none.
+    using PortWatcher = std::function<void(const std::vector<platform::PortInfo>& ports)>;
+    void SetPortWatcher(PortWatcher watcher);
+
     // Changes the configuration for what happens next (port names: for ports created later).
     void UpdateConfig(const std::function<void(CardConfig&)>& change);
 

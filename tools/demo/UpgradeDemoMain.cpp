@@ -9,6 +9,7 @@
 #include "demo/CliDemoArgs.h"
 #include "demo/DemoCard.h"
 #include "demo/DemoOptions.h"
+#include "demo/MirroredPorts.h"
 #include "platform/Platform.h"
 #include "upgrade/Program.h"
 
@@ -25,6 +26,9 @@ card K alone, e.g.
 "-- --old-image" takes images dated 2005-06-19, so that the date question comes up:
 "-- --old-image" 使用编译日期为 2005-06-19 的样例固件，会问是否继续:
   kr9300e-upgrade_demo --yes -- --old-image
+With DLV_SYSFS_ROOT set (Linux), it runs on the ports of that sysfs tree instead, the simulated
+cards of another process, opened as DLV_DEV_ROOT/<name>; of the card options only --time-scale
+then counts.
 )";
 
 std::unique_ptr<demo::DemoCard> g_card;  // lives until the process ends
@@ -45,6 +49,7 @@ bool StartCard(const std::vector<std::string>& cardOptions, const cli::CliOption
     if (const std::string dir = demo::DemoDataDir(demoOptions); !dir.empty()) {
         platform::SetDataDir(dir);
     }
+    if (demo::InstallMirroredPorts()) return true;  // the cards are another process's
     g_card = std::make_unique<demo::DemoCard>(demoOptions);
     return g_card->Start(error);
 }

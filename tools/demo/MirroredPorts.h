@@ -1,0 +1,18 @@
+#pragma once
+// The demos can also run on simulated cards that another process keeps in a sysfs tree
+// (cardsim::SysfsMirror: a test, a benchmark, a station demo), through the real Linux port
+// list: DLV_SYSFS_ROOT names the tree and DLV_DEV_ROOT its folder of device links. Only the
+// demos read these; the shipped programs read no environment variables.
+
+#include <string>
+
+namespace demo {
+
+inline constexpr char kSysfsRootVariable[] = "DLV_SYSFS_ROOT";
+inline constexpr char kDevRootVariable[] = "DLV_DEV_ROOT";
+
+// Installs the Linux port list on the tree when DLV_SYSFS_ROOT is set, and says so in the trace
+// output; whether it did (never on a system without that list).
+bool InstallMirroredPorts();
+
+}  // namespace demo
