@@ -17,6 +17,8 @@
 #include "common/ControlIds.h"
 #include "platform/win32/WideText.h"
 #include "ui/DownLoad_VarroDlg.h"
+#include "upgrade/PortAdvice.h"
+#include "upgrade/Texts.h"
 
 namespace {
 
@@ -103,7 +105,8 @@ TEST(WindowsZip, WindowDemoShowsItsHelpInABoxWithoutAConsole) {
 }
 
 // Without a card, --list points at the read-me's section on ports, in both languages: the
-// section it names must be that one.
+// section it names must be that one. The run speaks the user's language (English here); the
+// Chinese text is the table's.
 TEST(WindowsZip, PortListNamesTheReadMesSectionOnPorts) {
     const win32_tests::ProgramOutput list =
         win32_tests::RunForOutput(Unpacked("kr9300e-upgrade.exe"), {"--list"});
@@ -118,13 +121,16 @@ TEST(WindowsZip, PortListNamesTheReadMesSectionOnPorts) {
     EXPECT_THAT(LineStartingWith(readMe, number + ". "), HasSubstr("port does not show")) << number;
     EXPECT_THAT(list.output, HasSubstr("Device Manager"));
 
-    const std::string chinese = "见 README.txt 第";
-    const size_t chineseAt = list.output.find(chinese);
-    ASSERT_NE(chineseAt, std::string::npos) << list.output;
-    const std::string numeral = list.output.substr(chineseAt + chinese.size(), 3);  // one glyph
+    cli::SetLanguage(cli::Language::Chinese);
+    const std::string advice = cli::NoCardPortAdvice();
+    const std::string chinese = "请看 README.txt 第";
+    const size_t chineseAt = advice.find(chinese);
+    ASSERT_NE(chineseAt, std::string::npos) << advice;
+    const std::string numeral = advice.substr(chineseAt + chinese.size(), 3);  // one glyph
     EXPECT_THAT(LineStartingWith(readMe, numeral + "、"), HasSubstr("找不到数据卡的端口"))
         << numeral;
-    EXPECT_THAT(list.output, HasSubstr("设备管理器"));
+    EXPECT_THAT(advice, HasSubstr("设备管理器"));
+    EXPECT_THAT(cli::UnopenablePortAdvice(), HasSubstr("数据卡的端口打不开"));
 }
 
 // The card's AT port is listed but cannot be opened (no COM port behind it): --list says so
@@ -139,7 +145,6 @@ TEST(WindowsZip, PortListSaysWhatToDoWhenTheCardsPortCannotBeOpened) {
     EXPECT_THAT(list.output, HasSubstr("COM87"));
     EXPECT_THAT(list.output, HasSubstr("a port of the card cannot be opened: close the program "
                                        "that holds it"));
-    EXPECT_THAT(list.output, HasSubstr("数据卡的端口打不开"));
     EXPECT_THAT(list.output, HasSubstr("see README.txt, section 5"));
     EXPECT_THAT(list.output, Not(HasSubstr("no port of the KR9300E card is present")));
 }
@@ -164,7 +169,7 @@ TEST(WindowsZip, CommandLineDemoUpgradesItsCard) {
          {demo + "old-image\\datafile_s", "版本时间2005年6月19日: yes (--yes)", "固件升级完成."}},
         {"old image, no",
          {"--no", "--", "--time-scale", "0.1", "--old-image"},
-         1,
+         4,
          {"版本时间2005年6月19日: no (--no)", "file is error. please choose another file!"}},
     };
     for (const CliDemoCase& c : cases) {
