@@ -49,12 +49,19 @@ mapfile -t headers < <(shared_files h | sort)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
+# nlohmann/json from the host, in a folder of its own: the host's /usr/include must not shadow
+# mingw-w64's headers.
+mkdir -p "$work/json"
+ln -s /usr/include/nlohmann "$work/json/nlohmann"
+flags+=(-I "$work/json")
 
 # 1. Angle-bracket includes: standard library names only (lower case, no ".h", no folder),
-#    and the compiler's own CPU intrinsics headers.
+#    the compiler's own CPU intrinsics headers, and nlohmann/json (headers only, a dependency
+#    of the command line).
 if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' "${sources[@]}" "${headers[@]}" |
     grep -vE '#[[:space:]]*include[[:space:]]*<[a-z_0-9]+>' |
-    grep -vE '#[[:space:]]*include[[:space:]]*<(cpuid|immintrin)\.h>' >"$work/os_includes"; then
+    grep -vE '#[[:space:]]*include[[:space:]]*<(cpuid|immintrin)\.h>' |
+    grep -vE '#[[:space:]]*include[[:space:]]*<nlohmann/json\.hpp>' >"$work/os_includes"; then
   sed 's/^/FAILED: not a standard library header: /' "$work/os_includes" >&2
   failed=1
 fi
