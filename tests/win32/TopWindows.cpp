@@ -183,10 +183,9 @@ OutputFile::~OutputFile() {
     if (!m_path.empty()) DeleteFileW(m_path.c_str());
 }
 
-std::string OutputFile::Text() const {
-    const HANDLE file =
-        CreateFileW(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+std::string FileText(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "";
     std::string text;
     char buffer[4096];
@@ -195,6 +194,10 @@ std::string OutputFile::Text() const {
         text.append(buffer, got);
     CloseHandle(file);
     return text;
+}
+
+std::string OutputFile::Text() const {
+    return FileText(m_path);
 }
 
 ProgramOutput RunForOutput(const std::string& exePath, const std::vector<std::string>& args,

@@ -68,6 +68,9 @@ ProgramOutput RunForOutput(const std::string& exePath, const std::vector<std::st
 
 // A file in a temporary folder of its own, which goes with the object; `Handle()` is open for
 // writing and inherited by child programs.
+// A whole file's bytes, read while others may still write it; empty when it cannot be opened.
+std::string FileText(const std::wstring& path);
+
 class OutputFile {
   public:
     OutputFile();

@@ -34,17 +34,7 @@ std::string Unpacked(const std::string& relative) {
 }
 
 std::string ReadMe() {
-    const HANDLE file =
-        CreateFileW(platform::win32::Widen(Unpacked("README.txt")).c_str(), GENERIC_READ,
-                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "";
-    std::string text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    CloseHandle(file);
-    return text;
+    return win32_tests::FileText(platform::win32::Widen(Unpacked("README.txt")));
 }
 
 // The line of `text` that starts with `start`; empty when there is none.
