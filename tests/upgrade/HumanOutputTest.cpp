@@ -105,10 +105,10 @@ TEST(HumanOutput, ASignalsLastWordTakesTheProgressLineOffAndEachStartsALineOfIts
     HumanOutput human(out, TestStamp);
     human.Progress(At(37));
     const std::string line = cli::ProgressLine(At(37), 60);
-    const std::string blank = "\r" + std::string(line.size(), ' ') + "\r";
+    const std::string blank = std::string("\r") + std::string(line.size(), ' ') + "\r";
     // A warning: the progress line comes back below it.
     human.SignalNotice("warned", false);
-    const std::string warned = "\r" + line + blank + "12:34:56.789 warned\n" + line;
+    const std::string warned = std::string("\r") + line + blank + "12:34:56.789 warned\n" + line;
     EXPECT_EQ(out.Text(), warned);
     // The last word: the progress line goes and is not drawn again, not even by a report on
     // its way.
