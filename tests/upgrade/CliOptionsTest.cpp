@@ -5,6 +5,7 @@
 
 #include "support/TempDir.h"
 #include "upgrade/CliOptions.h"
+#include "upgrade/Texts.h"
 
 namespace {
 
@@ -87,10 +88,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--list", "--repeat"}, "--list does not go with"},
         BadLine{{"--list", "--count", "2"}, "--list does not go with"}));
 
+TEST(CliOptions, UsbPortNamesOneLocation) {
+    const cli::ParseResult parsed = ParseCliOptions({"--usb-port", "1-1.3", "--json"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.usbPort, "1-1.3");
+    EXPECT_EQ(ParseCliOptions({"--usb-port=2-4"}).options.usbPort, "2-4");
+
+    cli::SetLanguage(cli::Language::English);
+    EXPECT_THAT(ParseCliOptions({"--usb-port"}).error, HasSubstr("--usb-port wants a value"));
+    EXPECT_THAT(ParseCliOptions({"--usb-port="}).error,
+                HasSubstr("--usb-port wants a USB location as --list shows it"));
+    EXPECT_THAT(ParseCliOptions({"--usb-port", "1-1", "--usb-port", "1-2"}).error,
+                HasSubstr("--usb-port is given once"));
+    cli::SetLanguage(cli::Language::Chinese);
+    EXPECT_THAT(ParseCliOptions({"--usb-port="}).error, HasSubstr("--usb-port 需要一个USB位置"));
+    cli::SetLanguage(cli::Language::English);
+}
+
 TEST(CliOptions, AStationChildRunsOneCardAsTheStationWasAsked) {
     TempDir dir;
-    const cli::ParseResult station =
-        ParseCliOptions({"--repeat", "--trace", "--no", "--data-dir", dir.Path()});
+    const cli::ParseResult station = ParseCliOptions(
+        {"--repeat", "--trace", "--no", "--data-dir", dir.Path(), "--usb-port", "1-1.4"});
     ASSERT_TRUE(station.ok);
     const cli::ParseResult child = ParseCliOptions(cli::ChildArguments(station.options));
     ASSERT_TRUE(child.ok) << child.error;
@@ -98,6 +116,7 @@ TEST(CliOptions, AStationChildRunsOneCardAsTheStationWasAsked) {
     EXPECT_FALSE(child.options.repeat);
     EXPECT_EQ(child.options.dateAnswer, DateAnswer::No);
     EXPECT_EQ(child.options.dataDir, dir.Path());
+    EXPECT_EQ(child.options.usbPort, "1-1.4");
 }
 
 }  // namespace

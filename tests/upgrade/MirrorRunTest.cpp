@@ -57,4 +57,55 @@ TEST_F(MirrorRunTest, TheCommandLineUpgradesACardOfTheRackThroughTheMirror) {
     EXPECT_THAT(result.out, HasSubstr("trace: card: the ports of " + mirror.SysfsRoot()));
 }
 
+// Two cards plugged in side by side; the tool pointed at one card's location upgrades that
+// card alone, whichever of the two the search would have taken first.
+TEST_F(MirrorRunTest, UsbPortUpgradesTheCardAtThatLocationAndLeavesTheOtherAlone) {
+    for (const int target : {0, 1}) {
+        SCOPED_TRACE("the card of seat " + std::to_string(target));
+        cardsim::CardRack rack(cardsim::Link::Pty);
+        rack.Add(cardsim::CardRack::Seat(0));
+        rack.Add(cardsim::CardRack::Seat(1));
+        ASSERT_TRUE(rack.Start()) << rack.LastError();
+        cardsim::SysfsMirror mirror(rack);
+        ASSERT_TRUE(mirror.Ok()) << mirror.Error();
+        SetTestVariable("DLV_SYSFS_ROOT", mirror.SysfsRoot());
+        SetTestVariable("DLV_DEV_ROOT", mirror.DevRoot());
+
+        CliScenario scenario;
+        const std::string location = cardsim::CardRack::Seat(target).usbLocation;
+        const ToolResult result = RunTool(scenario.Args({"--usb-port", location}));
+        ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+        const cardsim::Transcript upgraded = rack.Card(target).GetTranscript();
+        EXPECT_TRUE(upgraded.complete);
+        EXPECT_EQ(upgraded.downloadModeCommands, 1);
+        EXPECT_FALSE(rack.Card(target).FlashWrites().empty());
+
+        const int otherSeat = 1 - target;
+        const cardsim::Transcript other = rack.Card(otherSeat).GetTranscript();
+        EXPECT_EQ(other.versionQueries, 0);
+        EXPECT_EQ(other.downloadModeCommands, 0);
+        EXPECT_TRUE(rack.Card(otherSeat).FlashWrites().empty());
+        EXPECT_EQ(rack.Card(otherSeat).Mode(), cardsim::CardMode::Normal);
+    }
+}
+
+// --list at a location without a card lists none of the card elsewhere.
+TEST_F(MirrorRunTest, ListAtALocationWithoutACardListsNoOtherPort) {
+    cardsim::CardRack rack(cardsim::Link::Pty);
+    rack.Add(cardsim::CardRack::Seat(0));
+    ASSERT_TRUE(rack.Start()) << rack.LastError();
+    cardsim::SysfsMirror mirror(rack);
+    ASSERT_TRUE(mirror.Ok()) << mirror.Error();
+    SetTestVariable("DLV_SYSFS_ROOT", mirror.SysfsRoot());
+    SetTestVariable("DLV_DEV_ROOT", mirror.DevRoot());
+
+    CliScenario scenario;
+    const ToolResult list = RunTool(scenario.Args({"--list", "--usb-port", "9-9"}));
+    EXPECT_EQ(list.exitCode, 1) << list.out << list.err;
+    EXPECT_THAT(list.out, HasSubstr("no serial port with a USB parent is present"));
+    const ToolResult whole = RunTool(scenario.Args({"--list"}));
+    EXPECT_EQ(whole.exitCode, 0) << whole.out << whole.err;
+    EXPECT_THAT(whole.out, HasSubstr("  ttyUSB0  USB " + cardsim::CardRack::Seat(0).usbLocation));
+}
+
 }  // namespace

@@ -57,6 +57,19 @@ bool SetAnswer(DateAnswer answer, CliOptions& o, std::string& error) {
     return true;
 }
 
+bool SetUsbPort(const std::string& value, CliOptions& o, std::string& error) {
+    if (value.empty()) {
+        error = Text(TextId::UsbPortWanted);
+        return false;
+    }
+    if (!o.usbPort.empty()) {
+        error = Text(TextId::UsbPortOnce);
+        return false;
+    }
+    o.usbPort = value;
+    return true;
+}
+
 std::string CheckDataDir(const std::string& dir) {
     const platform::FileKind kind = platform::ExamineFile(dir).kind;
     if (kind == platform::FileKind::Missing || kind == platform::FileKind::Unknown) {
@@ -86,7 +99,7 @@ bool ApplyOption(const std::vector<std::string>& args, size_t& i, CliOptions& o,
         }
         return SetAnswer(arg.name == "--yes" ? DateAnswer::Yes : DateAnswer::No, o, error);
     }
-    if (arg.name != "--data-dir" && arg.name != "--count") {
+    if (arg.name != "--data-dir" && arg.name != "--count" && arg.name != "--usb-port") {
         error = "unknown option " + arg.name;
         return false;
     }
@@ -107,6 +120,7 @@ bool ApplyOption(const std::vector<std::string>& args, size_t& i, CliOptions& o,
         o.repeat = true;
         return true;
     }
+    if (arg.name == "--usb-port") return SetUsbPort(value, o, error);
     if (value.empty()) {
         error = "--data-dir wants a folder";
         return false;
@@ -143,6 +157,7 @@ std::vector<std::string> ChildArguments(const CliOptions& options) {
     std::vector<std::string> args = {"--json", "--quiet"};
     if (options.trace) args.push_back("--trace");
     if (!options.dataDir.empty()) args.insert(args.end(), {"--data-dir", options.dataDir});
+    if (!options.usbPort.empty()) args.insert(args.end(), {"--usb-port", options.usbPort});
     if (options.dateAnswer == DateAnswer::Yes) args.push_back("--yes");
     if (options.dateAnswer == DateAnswer::No) args.push_back("--no");
     return args;

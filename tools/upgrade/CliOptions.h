@@ -22,7 +22,8 @@ struct CliOptions {
     std::string dataDir;  // empty: the program's folder
     DateAnswer dateAnswer = DateAnswer::Ask;
     bool repeat = false;
-    uint32_t count = 0;  // 0: until Ctrl-C
+    uint32_t count = 0;   // 0: until Ctrl-C
+    std::string usbPort;  // the USB location whose card alone is served; empty: any
 };
 
 struct ParseResult {

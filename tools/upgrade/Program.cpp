@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
+#include "platform/PortsAtUsbLocation.h"
 #include "ui/DownLoad_VarroDlg.h"
 #include "upgrade/Outputs.h"
 #include "upgrade/PortListing.h"
@@ -14,6 +15,15 @@ namespace cli {
 namespace {
 
 constexpr char kProgramName[] = "kr9300e-upgrade";
+
+// --usb-port: from here on the ports at that location are all the program sees, the card's
+// search and the download port's alike. Installed over the system the program runs on.
+void KeepToUsbLocation(const CliOptions& options) {
+    if (options.usbPort.empty()) return;
+    // Lives until the process ends: the core's threads may use it up to the end.
+    auto* ports = new platform::PortsAtUsbLocation(platform::CurrentPortSystem(), options.usbPort);
+    platform::SetPortSystem(ports);
+}
 
 int RunList(const CliOptions& options) {
     const std::vector<ListedPort> ports = ListSerialPorts(platform::CurrentPortSystem());
@@ -49,6 +59,7 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
     setup.cardPresent = hooks.cardPresent ? hooks.cardPresent : [] {
         return CardPresent(platform::CurrentPortSystem());
     };
+    KeepToUsbLocation(options);
     Station station(setup, outputs);
     // A Ctrl-C, SIGTERM or a lost terminal: no next card; the card in hand decides for itself.
     HandleSignals(
@@ -70,6 +81,7 @@ int RunUpgrade(const CliOptions& options, const ProgramHooks& hooks) {
     HandleSignals([&session](Signal signal, SignalSource) { session.OnSignal(signal); });
     session.InstallHooks();
     if (!Prepare(options, hooks)) return kExitUsage;
+    KeepToUsbLocation(options);
     if (!options.dataDir.empty()) platform::SetDataDir(options.dataDir);
     RunOneUpgrade(options, outputs, session, hooks.onStep);
 }
@@ -93,7 +105,9 @@ int RunCommand(const std::vector<std::string>& args, const ProgramHooks& hooks) 
     if (options.list) {
         // The list says why a port cannot be opened itself; other traces only with --trace.
         if (!options.trace) platform::SetTraceSink([](const std::string&) {});
-        return Prepare(options, hooks) ? RunList(options) : kExitUsage;
+        if (!Prepare(options, hooks)) return kExitUsage;
+        KeepToUsbLocation(options);
+        return RunList(options);
     }
     if (options.repeat) return RunStation(options, hooks);
     return RunUpgrade(options, hooks);

@@ -85,6 +85,11 @@ constexpr const char* kEnglish[] = {
     // CanBeOpened, CannotBeOpened
     ", can be opened",
     "cannot be opened",
+    // PortUsbFields
+    "  USB {}  id {}  serial number {}",
+    // UsbPortWanted, UsbPortOnce
+    "--usb-port wants a USB location as --list shows it, e.g. 1-1.3",
+    "--usb-port is given once: one upgrade serves one location",
     // Help
     R"(kr9300e-upgrade: upgrades the firmware of a KR9300E data card, as the DownLoad_Varro
 window does, on a terminal, over SSH, from a script or card after card on a line.
@@ -103,6 +108,8 @@ Usage: kr9300e-upgrade [options]
   --quiet          no lines for people (with --json: the events alone)
   --trace          add the hidden status line and the trace output
   --list           list the serial ports, mark the card's, and say why one cannot be opened
+  --usb-port LOC   only the card plugged in at USB location LOC (as --list shows it); the
+                   ports at other locations are left alone
   --repeat         station mode: after each card, wait for the next one, until Ctrl-C
   --count N        station mode for N cards
   --help           this text
@@ -203,6 +210,11 @@ constexpr const char* kChinese[] = {
     // CanBeOpened, CannotBeOpened
     ", 可以打开",
     "无法打开",
+    // PortUsbFields
+    "  USB位置 {}  标识 {}  序列号 {}",
+    // UsbPortWanted, UsbPortOnce
+    "--usb-port 需要一个USB位置, 与--list所示相同, 例如 1-1.3",
+    "--usb-port 只能给一次: 一次升级只服务一个位置",
     // Help
     R"(kr9300e-upgrade: 升级KR9300E数据卡的固件, 与DownLoad_Varro窗口所做的相同, 可在终端上、
 通过SSH、从脚本中使用, 也可在产线上一张接一张地升级。
@@ -219,6 +231,7 @@ constexpr const char* kChinese[] = {
   --quiet          不输出给人看的行 (与--json同用: 只有事件)
   --trace          加上隐藏的状态行和跟踪输出
   --list           列出串口, 标出数据卡的端口, 并说明无法打开的原因
+  --usb-port LOC   只处理插在USB位置LOC上的数据卡 (位置见--list); 其他位置的端口不碰
   --repeat         产线模式: 每张卡之后等待下一张, 直到Ctrl-C
   --count N        产线模式, 共N张卡
   --help           本说明

@@ -54,6 +54,10 @@ enum class TextId {
     DownloadPortRole,
     CanBeOpened,
     CannotBeOpened,
+    PortUsbFields,  // {location} {vendor:product} {serial number}
+    // The command line's own errors.
+    UsbPortWanted,
+    UsbPortOnce,
     Help,
     Count_  // the number of texts
 };
