@@ -105,10 +105,24 @@ TEST(CliOptions, UsbPortNamesOneLocation) {
     cli::SetLanguage(cli::Language::English);
 }
 
+TEST(CliOptions, LogNamesTheFileOfOneUpgradeOrOfAStation) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--log", "cards.csv"}, {"--count", "2", "--log=cards.csv"}}) {
+        const cli::ParseResult parsed = ParseCliOptions(args);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_EQ(parsed.options.logPath, "cards.csv");
+    }
+    cli::SetLanguage(cli::Language::English);
+    EXPECT_THAT(ParseCliOptions({"--log="}).error, HasSubstr("--log wants a file name"));
+    EXPECT_THAT(ParseCliOptions({"--list", "--log", "x.csv"}).error,
+                HasSubstr("--log does not go with --list"));
+}
+
 TEST(CliOptions, AStationChildRunsOneCardAsTheStationWasAsked) {
     TempDir dir;
-    const cli::ParseResult station = ParseCliOptions(
-        {"--repeat", "--trace", "--no", "--data-dir", dir.Path(), "--usb-port", "1-1.4"});
+    const cli::ParseResult station =
+        ParseCliOptions({"--repeat", "--trace", "--no", "--data-dir", dir.Path(), "--usb-port",
+                         "1-1.4", "--log", dir.File("cards.csv")});
     ASSERT_TRUE(station.ok);
     const cli::ParseResult child = ParseCliOptions(cli::ChildArguments(station.options));
     ASSERT_TRUE(child.ok) << child.error;
@@ -117,6 +131,7 @@ TEST(CliOptions, AStationChildRunsOneCardAsTheStationWasAsked) {
     EXPECT_EQ(child.options.dateAnswer, DateAnswer::No);
     EXPECT_EQ(child.options.dataDir, dir.Path());
     EXPECT_EQ(child.options.usbPort, "1-1.4");
+    EXPECT_EQ(child.options.logPath, "");  // the station writes the log, not its children
 }
 
 }  // namespace

@@ -99,7 +99,8 @@ bool ApplyOption(const std::vector<std::string>& args, size_t& i, CliOptions& o,
         }
         return SetAnswer(arg.name == "--yes" ? DateAnswer::Yes : DateAnswer::No, o, error);
     }
-    if (arg.name != "--data-dir" && arg.name != "--count" && arg.name != "--usb-port") {
+    if (arg.name != "--data-dir" && arg.name != "--count" && arg.name != "--usb-port" &&
+        arg.name != "--log") {
         error = "unknown option " + arg.name;
         return false;
     }
@@ -121,6 +122,11 @@ bool ApplyOption(const std::vector<std::string>& args, size_t& i, CliOptions& o,
         return true;
     }
     if (arg.name == "--usb-port") return SetUsbPort(value, o, error);
+    if (arg.name == "--log") {
+        o.logPath = value;
+        if (value.empty()) error = Text(TextId::LogWanted);
+        return !value.empty();
+    }
     if (value.empty()) {
         error = "--data-dir wants a folder";
         return false;
@@ -143,6 +149,10 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
     }
     if (o.list && o.repeat) {
         result.error = "--list does not go with --repeat or --count";
+        return result;
+    }
+    if (o.list && !o.logPath.empty()) {
+        result.error = Text(TextId::LogWithList);
         return result;
     }
     if (!o.dataDir.empty()) {

@@ -24,6 +24,7 @@ struct CliOptions {
     bool repeat = false;
     uint32_t count = 0;   // 0: until Ctrl-C
     std::string usbPort;  // the USB location whose card alone is served; empty: any
+    std::string logPath;  // the card log; empty: none
 };
 
 struct ParseResult {

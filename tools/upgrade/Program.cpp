@@ -4,6 +4,8 @@
 #include "platform/PortSystem.h"
 #include "platform/PortsAtUsbLocation.h"
 #include "ui/DownLoad_VarroDlg.h"
+#include "upgrade/CardLog.h"
+#include "upgrade/CardRecorder.h"
 #include "upgrade/Outputs.h"
 #include "upgrade/PortListing.h"
 #include "upgrade/Session.h"
@@ -25,6 +27,15 @@ void KeepToUsbLocation(const CliOptions& options) {
     platform::SetPortSystem(ports);
 }
 
+// --log: opened before any card is touched; false, said on stderr, when it cannot be.
+bool OpenLog(const CliOptions& options, upgrade::CardLog& log) {
+    if (options.logPath.empty()) return true;
+    std::string error;
+    if (log.Open(options.logPath, error)) return true;
+    StandardError().Write(std::string(kProgramName) + ": " + error + "\n");
+    return false;
+}
+
 int RunList(const CliOptions& options) {
     const std::vector<ListedPort> ports = ListSerialPorts(platform::CurrentPortSystem());
     const int exitCode = CardPortUsable(ports) ? 0 : 1;
@@ -44,7 +55,11 @@ int RunList(const CliOptions& options) {
 }
 
 int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
+    upgrade::CardLog log;
+    if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
+    CardRecorder recorder(log, options.usbPort, outputs);
+    if (log.IsOpen()) outputs.AddSink(&recorder);
     StationSetup setup;
     setup.program = platform::ProgramPath();
     setup.count = options.count;
@@ -75,7 +90,11 @@ bool Prepare(const CliOptions& options, const ProgramHooks& hooks) {
 }
 
 int RunUpgrade(const CliOptions& options, const ProgramHooks& hooks) {
+    upgrade::CardLog log;  // the process ends inside RunOneUpgrade: it lives to the end
+    if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
+    CardRecorder recorder(log, options.usbPort, outputs);
+    if (log.IsOpen()) outputs.AddSink(&recorder);
     Session session(outputs);
     // First: every thread started from here on leaves the signals to the signal thread.
     HandleSignals([&session](Signal signal, SignalSource) { session.OnSignal(signal); });

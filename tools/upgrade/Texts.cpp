@@ -90,6 +90,11 @@ constexpr const char* kEnglish[] = {
     // UsbPortWanted, UsbPortOnce
     "--usb-port wants a USB location as --list shows it, e.g. 1-1.3",
     "--usb-port is given once: one upgrade serves one location",
+    // LogWanted, LogWithList
+    "--log wants a file name",
+    "--log does not go with --list",
+    // CardEndedUnsaid
+    "the card's run ended without saying how (exit code {})",
     // Help
     R"(kr9300e-upgrade: upgrades the firmware of a KR9300E data card, as the DownLoad_Varro
 window does, on a terminal, over SSH, from a script or card after card on a line.
@@ -111,6 +116,9 @@ Usage: kr9300e-upgrade [options]
   --usb-port LOC   only the card plugged in at USB location LOC (as --list shows it); the
                    ports at other locations are left alone
   --repeat         station mode: after each card, wait for the next one, until Ctrl-C
+  --log FILE       append a record of each card to FILE as it ends (times, location, ports,
+                   version, files, outcome, bytes sent): CSV when FILE ends in .csv, else one
+                   JSON object a line
   --count N        station mode for N cards
   --help           this text
   --version        the tool's version
@@ -122,7 +130,8 @@ may not start again. SIGTERM lets a card that is being written finish first.
 Exit codes (the window's own exit codes are in --json's "end" event as "windowExitCode"):
     0  the card confirmed the end of the download: upgraded
     1  the upgrade failed (the port, the link, the card's error replies)
-    2  a bad command line
+    2  a bad command line, or a --log file that cannot be opened for appending; no card
+       was touched
     3  the card is not ready: its version could not be read or is not supported; nothing
        was written
     4  the image was refused: missing, unreadable, a CRC error, or its date declined; nothing
@@ -215,6 +224,11 @@ constexpr const char* kChinese[] = {
     // UsbPortWanted, UsbPortOnce
     "--usb-port 需要一个USB位置, 与--list所示相同, 例如 1-1.3",
     "--usb-port 只能给一次: 一次升级只服务一个位置",
+    // LogWanted, LogWithList
+    "--log 需要一个文件名",
+    "--log 不能与 --list 同用",
+    // CardEndedUnsaid
+    "数据卡的升级进程没有说明结果就结束了 (退出码 {})",
     // Help
     R"(kr9300e-upgrade: 升级KR9300E数据卡的固件, 与DownLoad_Varro窗口所做的相同, 可在终端上、
 通过SSH、从脚本中使用, 也可在产线上一张接一张地升级。
@@ -233,6 +247,8 @@ constexpr const char* kChinese[] = {
   --list           列出串口, 标出数据卡的端口, 并说明无法打开的原因
   --usb-port LOC   只处理插在USB位置LOC上的数据卡 (位置见--list); 其他位置的端口不碰
   --repeat         产线模式: 每张卡之后等待下一张, 直到Ctrl-C
+  --log FILE       每张卡结束时向FILE追加一条记录 (时间、位置、端口、版本号、文件、结果、
+                   已发送字节数): FILE以.csv结尾时为CSV, 否则每行一个JSON对象
   --count N        产线模式, 共N张卡
   --help           本说明
   --version        本工具的版本
@@ -243,7 +259,7 @@ Ctrl-C立即结束程序, 但正在向数据卡写入升级文件时除外: 此�
 退出码 (窗口本身的退出码在--json的"end"事件中, 名为"windowExitCode"):
     0  数据卡确认下载结束: 已升级
     1  升级失败 (端口、连接、数据卡的错误应答)
-    2  命令行有误
+    2  命令行有误, 或--log的文件无法以追加方式打开; 未碰任何数据卡
     3  数据卡未就绪: 无法读取其版本号或版本号不受支持; 未写入任何内容
     4  升级文件被拒绝: 缺失、无法读取、CRC错误或其日期被拒绝; 未写入任何内容
   129  终端已断开

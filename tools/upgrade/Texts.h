@@ -58,6 +58,10 @@ enum class TextId {
     // The command line's own errors.
     UsbPortWanted,
     UsbPortOnce,
+    LogWanted,
+    LogWithList,
+    // The card log.
+    CardEndedUnsaid,  // {exit code}
     Help,
     Count_  // the number of texts
 };
