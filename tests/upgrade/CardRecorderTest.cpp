@@ -35,9 +35,8 @@ TEST(CardRecorder, EachCardEndsInItsOwnRecordAndAnUnsaidEndIsAFailure) {
     upgrade::CardLog log;
     std::string error;
     ASSERT_TRUE(log.Open(dir.File("cards.jsonl"), error)) << error;
-    CapturedOutput out;
-    cli::JsonOutput notices(out, TestStamp);
-    cli::CardRecorder recorder(log, "1-1.9", notices);
+    std::string errors;
+    cli::CardRecorder recorder(log, "1-1.9", [&errors](const std::string& e) { errors += e; });
 
     recorder.BeginCard(1);
     recorder.Version("2.10.00", "硬件版本号: 2.10.00");
@@ -86,7 +85,7 @@ TEST(CardRecorder, EachCardEndsInItsOwnRecordAndAnUnsaidEndIsAFailure) {
     EXPECT_EQ(records[1]["outcome"], "failed");
     EXPECT_EQ(records[1]["exit_code"], 139);
     EXPECT_EQ(records[1]["message"], "the card's run ended without saying how (exit code 139)");
-    EXPECT_EQ(out.Text(), "");  // every record was written
+    EXPECT_EQ(errors, "");  // every record was written
 }
 
 }  // namespace

@@ -105,6 +105,29 @@ TEST(CliOptions, UsbPortNamesOneLocation) {
     cli::SetLanguage(cli::Language::English);
 }
 
+TEST(CliOptions, StationTakesItsSlotsCountAndLocations) {
+    const cli::ParseResult parsed = ParseCliOptions(
+        {"--station", "--slots", "3", "--count=5", "--usb-port", "1-1.2", "--usb-port", "1-1.4"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    const CliOptions& o = parsed.options;
+    EXPECT_TRUE(o.station);
+    EXPECT_FALSE(o.repeat);  // the count is the station's
+    EXPECT_EQ(o.slots, 3);
+    EXPECT_EQ(o.count, 5u);
+    EXPECT_EQ(o.stationPorts, (std::vector<std::string>{"1-1.2", "1-1.4"}));
+    EXPECT_EQ(ParseCliOptions({"--station"}).options.slots, 8);
+
+    cli::SetLanguage(cli::Language::English);
+    for (const char* slots : {"0", "9", "x"}) {
+        EXPECT_THAT(ParseCliOptions({"--station", "--slots", slots}).error,
+                    HasSubstr("--slots wants a number of slots from 1 to 8"));
+    }
+    EXPECT_THAT(ParseCliOptions({"--station", "--list"}).error,
+                HasSubstr("--station does not go with --list or --repeat"));
+    EXPECT_THAT(ParseCliOptions({"--station", "--repeat"}).error,
+                HasSubstr("--station does not go with --list or --repeat"));
+}
+
 TEST(CliOptions, LogNamesTheFileOfOneUpgradeOrOfAStation) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--log", "cards.csv"}, {"--count", "2", "--log=cards.csv"}}) {

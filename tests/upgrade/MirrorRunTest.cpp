@@ -6,7 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <set>
+
 #include "CliScenario.h"
+#include "LogFiles.h"
 #include "ToolRun.h"
 #include "cardsim/CardRack.h"
 #include "cardsim/SysfsMirror.h"
@@ -14,10 +18,20 @@
 #include "platform/Platform.h"
 #include "support/Environment.h"
 #include "support/ProcessState.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using testing::HasSubstr;
+
+// Puts the rack's sysfs tree where the tools of this test look for ports.
+class MirrorVariables {
+  public:
+    explicit MirrorVariables(const cardsim::SysfsMirror& mirror) {
+        SetTestVariable("DLV_SYSFS_ROOT", mirror.SysfsRoot());
+        SetTestVariable("DLV_DEV_ROOT", mirror.DevRoot());
+    }
+};
 
 class MirrorRunTest : public testing::Test {
   protected:
@@ -106,6 +120,132 @@ TEST_F(MirrorRunTest, ListAtALocationWithoutACardListsNoOtherPort) {
     const ToolResult whole = RunTool(scenario.Args({"--list"}));
     EXPECT_EQ(whole.exitCode, 0) << whole.out << whole.err;
     EXPECT_THAT(whole.out, HasSubstr("  ttyUSB0  USB " + cardsim::CardRack::Seat(0).usbLocation));
+}
+
+// Three cards of both versions at once, each in its own child at its own location: every
+// card written whole, every line saying whose it is, a log record each.
+TEST_F(MirrorRunTest, TheStationUpgradesTheCardsOfTheRackSideBySide) {
+    cardsim::CardRack rack(cardsim::Link::Pty);
+    for (int seat = 0; seat < 3; ++seat) {
+        cardsim::CardConfig config = cardsim::CardRack::Seat(seat);
+        config.version = seat == 1 ? card::kVersionHynix : card::kVersionSamsung;
+        rack.Add(config);
+    }
+    ASSERT_TRUE(rack.Start()) << rack.LastError();
+    cardsim::SysfsMirror mirror(rack);
+    ASSERT_TRUE(mirror.Ok()) << mirror.Error();
+    SetTestVariable("DLV_SYSFS_ROOT", mirror.SysfsRoot());
+    SetTestVariable("DLV_DEV_ROOT", mirror.DevRoot());
+
+    CliScenario scenario;
+    TempDir logDir;
+    const std::string log = logDir.File("cards.jsonl");
+    const ToolResult result =
+        RunTool(scenario.Args({"--station", "--count", "3", "--json", "--log", log}));
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+
+    std::map<std::string, nlohmann::json> ends;
+    nlohmann::json summary;
+    for (const std::string& line : Lines(result.out)) {
+        const nlohmann::json event = nlohmann::json::parse(line);
+        if (event["event"] == "summary") summary = event;
+        if (event["event"] == "summary" || event["event"] == "end") continue;
+        EXPECT_TRUE(event.contains("location") && event.contains("card")) << line;
+        if (event["event"] == "card-end") ends[event["location"]] = event;
+    }
+    ASSERT_EQ(ends.size(), 3u) << result.out;
+    std::set<int> numbers;
+    for (int seat = 0; seat < 3; ++seat) {
+        SCOPED_TRACE("seat " + std::to_string(seat));
+        const std::string location = cardsim::CardRack::Seat(seat).usbLocation;
+        ASSERT_EQ(ends.count(location), 1u);
+        EXPECT_EQ(ends[location]["completed"], true);
+        EXPECT_EQ(ends[location]["version"], seat == 1 ? "2.10.00" : "2.00.00");
+        numbers.insert(ends[location]["card"].get<int>());
+        EXPECT_TRUE(rack.Card(seat).GetTranscript().complete);
+        EXPECT_EQ(rack.Card(seat).GetTranscript().versionQueries, 1);
+        EXPECT_EQ(summary["locations"][location]["completed"], 1);
+    }
+    EXPECT_EQ(numbers, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(summary["completed"], 3);
+
+    std::map<std::string, nlohmann::json> records;
+    for (const std::string& line : Lines(ReadAll(log))) {
+        const nlohmann::json record = nlohmann::json::parse(line);
+        records[record["usb_location"]] = record;
+    }
+    ASSERT_EQ(records.size(), 3u) << ReadAll(log);
+    for (int seat = 0; seat < 3; ++seat) {
+        const cardsim::CardConfig config = cardsim::CardRack::Seat(seat);
+        const nlohmann::json& record = records[config.usbLocation];
+        EXPECT_EQ(record["at_port"], config.atPortName);
+        EXPECT_EQ(record["download_port"], config.downloadPortName);
+        EXPECT_EQ(record["hardware"], seat == 1 ? "2.10.00" : "2.00.00");
+        EXPECT_EQ(record["outcome"], "completed");
+    }
+}
+
+// One card's final reply is an error: that card fails, its neighbours complete, and the
+// station's exit code says not every card completed.
+TEST_F(MirrorRunTest, AFailingCardOfTheStationLeavesTheOthersToComplete) {
+    cardsim::CardRack rack(cardsim::Link::Pty);
+    for (int seat = 0; seat < 3; ++seat) {
+        cardsim::CardConfig config = cardsim::CardRack::Seat(seat);
+        if (seat == 1) config.replies.SetFinal(cardsim::Reply::Code(0x02));
+        rack.Add(config);
+    }
+    ASSERT_TRUE(rack.Start()) << rack.LastError();
+    cardsim::SysfsMirror mirror(rack);
+    ASSERT_TRUE(mirror.Ok()) << mirror.Error();
+    MirrorVariables variables(mirror);
+
+    CliScenario scenario;
+    TempDir logDir;
+    const std::string log = logDir.File("cards.csv");
+    const ToolResult result = RunTool(scenario.Args({"--station", "--count", "3", "--log", log}));
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    const std::string failed = cardsim::CardRack::Seat(1).usbLocation;
+    EXPECT_THAT(result.out, testing::ContainsRegex(failed + " #[0-9]: failed in "));
+    EXPECT_THAT(result.out, HasSubstr("  " + failed + ": 0 completed, 1 failed\n"));
+    EXPECT_THAT(result.out, HasSubstr("totals: 3 cards, 2 completed, 1 failed, "));
+    for (int seat : {0, 2}) EXPECT_TRUE(rack.Card(seat).GetTranscript().complete);
+
+    const auto rows = ParseCsv(ReadAll(log).substr(3));
+    ASSERT_EQ(rows.size(), 4u) << ReadAll(log);
+    int failedRows = 0;
+    for (size_t row = 1; row < rows.size(); ++row) {
+        const bool isFailed = rows[row][3] == failed;  // usb_location
+        failedRows += isFailed ? 1 : 0;
+        EXPECT_EQ(rows[row][11], isFailed ? "final-reply-error" : "completed");  // outcome
+    }
+    EXPECT_EQ(failedRows, 1);
+}
+
+// Ctrl-C once on the station's terminal: no card is given up, the cards being written finish,
+// and the station ends once they have.
+TEST_F(MirrorRunTest, CtrlCOnceLetsTheStationsCardsFinish) {
+    cardsim::CardRack rack(cardsim::Link::Pty);
+    for (int seat = 0; seat < 2; ++seat) {
+        cardsim::CardConfig config = cardsim::CardRack::Seat(seat);
+        config.flashWriteDelayMs = 1000;  // scaled: long enough for the keystroke
+        rack.Add(config);
+    }
+    ASSERT_TRUE(rack.Start()) << rack.LastError();
+    cardsim::SysfsMirror mirror(rack);
+    ASSERT_TRUE(mirror.Ok()) << mirror.Error();
+    MirrorVariables variables(mirror);
+
+    CliScenario scenario;
+    PtyTool tool;
+    ASSERT_TRUE(tool.Start(scenario.Args({"--station"})));
+    // Both cards' images are being written.
+    ASSERT_TRUE(tool.WaitFor(": 0%")) << tool.Output();
+    ASSERT_TRUE(tool.WaitFor(": 0%", tool.Output().find(": 0%") + 1)) << tool.Output();
+    tool.Type("\x03");
+    ASSERT_TRUE(tool.WaitFor("Ctrl-C: no new cards")) << tool.Output();
+    EXPECT_EQ(tool.Wait(), 0) << tool.Output();
+    for (int seat = 0; seat < 2; ++seat) EXPECT_TRUE(rack.Card(seat).GetTranscript().complete);
+    EXPECT_THAT(tool.Output(), HasSubstr("totals: 2 cards, 2 completed, 0 failed, "));
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ std::string Now() {
 
 }  // namespace
 
-CardRecorder::CardRecorder(upgrade::CardLog& log, std::string usbLocation, EventSink& out)
-    : m_log(log), m_usbLocation(std::move(usbLocation)), m_out(out) {
+CardRecorder::CardRecorder(upgrade::CardLog& log, std::string usbLocation, ErrorSink onError)
+    : m_log(log), m_usbLocation(std::move(usbLocation)), m_onError(std::move(onError)) {
     std::lock_guard<std::mutex> lock(m_mutex);
     Start(1);  // one upgrade: the run is the card
 }
@@ -108,7 +108,7 @@ void CardRecorder::Write() {
     m_record.endTime = Now();
     m_written = true;
     std::string error;
-    if (!m_log.Append(m_record, error)) m_out.Notice(error);
+    if (!m_log.Append(m_record, error) && m_onError) m_onError(error);
 }
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 // the log when each card ends; in a station when the card's child has ended, in one upgrade
 // at the run's end.
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -13,9 +14,11 @@ namespace cli {
 
 class CardRecorder : public EventSink {
   public:
+    using ErrorSink = std::function<void(const std::string& error)>;
     // `log` is open and outlives this; `usbLocation` is the record's location where the card's
-    // AT port does not say one (--usb-port). `out` hears a record that could not be written.
-    CardRecorder(upgrade::CardLog& log, std::string usbLocation, EventSink& out);
+    // AT port does not say one (--usb-port). `onError` hears a record that could not be
+    // written.
+    CardRecorder(upgrade::CardLog& log, std::string usbLocation, ErrorSink onError);
 
     void Label(const std::string& text) override;
     void Version(const std::string& version, const std::string& labelText) override;
@@ -39,7 +42,7 @@ class CardRecorder : public EventSink {
 
     upgrade::CardLog& m_log;
     const std::string m_usbLocation;
-    EventSink& m_out;
+    ErrorSink m_onError;
     std::mutex m_mutex;
     upgrade::CardRecord m_record;  // under m_mutex, and the rest
     double m_start = 0;

@@ -38,6 +38,7 @@ const Flag kFlags[] = {
     {"--version", &CliOptions::version}, {"--list", &CliOptions::list},
     {"--json", &CliOptions::json},       {"--quiet", &CliOptions::quiet},
     {"--trace", &CliOptions::trace},     {"--repeat", &CliOptions::repeat},
+    {"--station", &CliOptions::station},
 };
 
 const Flag* FindFlag(const std::string& name) {
@@ -62,11 +63,18 @@ bool SetUsbPort(const std::string& value, CliOptions& o, std::string& error) {
         error = Text(TextId::UsbPortWanted);
         return false;
     }
-    if (!o.usbPort.empty()) {
-        error = Text(TextId::UsbPortOnce);
+    o.stationPorts.push_back(value);  // one upgrade takes one; checked once all are read
+    o.usbPort = value;
+    return true;
+}
+
+bool SetSlots(const std::string& value, CliOptions& o, std::string& error) {
+    unsigned long slots = 0;
+    if (!tooloptions::ParseNumber(value, 8, slots, 10) || slots == 0) {
+        error = Text(TextId::SlotsWanted, {value});
         return false;
     }
-    o.usbPort = value;
+    o.slots = int(slots);
     return true;
 }
 
@@ -100,7 +108,7 @@ bool ApplyOption(const std::vector<std::string>& args, size_t& i, CliOptions& o,
         return SetAnswer(arg.name == "--yes" ? DateAnswer::Yes : DateAnswer::No, o, error);
     }
     if (arg.name != "--data-dir" && arg.name != "--count" && arg.name != "--usb-port" &&
-        arg.name != "--log") {
+        arg.name != "--log" && arg.name != "--slots") {
         error = "unknown option " + arg.name;
         return false;
     }
@@ -122,6 +130,7 @@ bool ApplyOption(const std::vector<std::string>& args, size_t& i, CliOptions& o,
         return true;
     }
     if (arg.name == "--usb-port") return SetUsbPort(value, o, error);
+    if (arg.name == "--slots") return SetSlots(value, o, error);
     if (arg.name == "--log") {
         o.logPath = value;
         if (value.empty()) error = Text(TextId::LogWanted);
@@ -145,6 +154,17 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
     }
     if (o.help || o.version) {
         result.ok = true;
+        return result;
+    }
+    if (o.station && (o.list || (o.repeat && o.count == 0))) {
+        result.error = Text(TextId::StationAlone);
+        return result;
+    }
+    if (o.station) {
+        o.repeat = false;  // --count counts the station's cards
+        o.usbPort.clear();
+    } else if (o.stationPorts.size() > 1) {
+        result.error = Text(TextId::UsbPortOnce);
         return result;
     }
     if (o.list && o.repeat) {

@@ -6,6 +6,7 @@
 #include "ui/DownLoad_VarroDlg.h"
 #include "upgrade/CardLog.h"
 #include "upgrade/CardRecorder.h"
+#include "upgrade/CardStation.h"
 #include "upgrade/Outputs.h"
 #include "upgrade/PortListing.h"
 #include "upgrade/Session.h"
@@ -27,6 +28,13 @@ void KeepToUsbLocation(const CliOptions& options) {
     platform::SetPortSystem(ports);
 }
 
+bool Prepare(const CliOptions& options, const ProgramHooks& hooks) {
+    std::string error;
+    if (!hooks.prepare || hooks.prepare(options, error)) return true;
+    StandardError().Write(std::string(kProgramName) + ": " + error + "\n");
+    return false;
+}
+
 // --log: opened before any card is touched; false, said on stderr, when it cannot be.
 bool OpenLog(const CliOptions& options, upgrade::CardLog& log) {
     if (options.logPath.empty()) return true;
@@ -34,6 +42,36 @@ bool OpenLog(const CliOptions& options, upgrade::CardLog& log) {
     if (log.Open(options.logPath, error)) return true;
     StandardError().Write(std::string(kProgramName) + ": " + error + "\n");
     return false;
+}
+
+int RunCardStation(const CliOptions& options, const ProgramHooks& hooks) {
+    upgrade::CardLog log;
+    if (!OpenLog(options, log)) return kExitUsage;
+    // The station's own process sees the ports its children will open (the demo's mirror).
+    if (!Prepare(options, hooks)) return kExitUsage;
+    CardStationSetup setup;
+    setup.program = platform::ProgramPath();
+    setup.slots = options.slots;
+    setup.count = options.count;
+    setup.locations.insert(options.stationPorts.begin(), options.stationPorts.end());
+    setup.listPorts = [] { return platform::CurrentPortSystem().ListPorts(); };
+    setup.childArguments = [&](int card, const std::string& location) {
+        CliOptions child = options;
+        child.usbPort = location;
+        std::vector<std::string> args = ChildArguments(child);
+        if (hooks.childExtra) {
+            const std::vector<std::string> extra = hooks.childExtra(card);
+            args.insert(args.end(), extra.begin(), extra.end());
+        }
+        return args;
+    };
+    TextOutput* human = options.quiet  ? nullptr
+                        : options.json ? &StandardError()
+                                       : &StandardOutput();
+    CardStation station(setup, human, options.json ? &StandardOutput() : nullptr, log);
+    HandleSignals(
+        [&station](Signal signal, SignalSource source) { station.OnSignal(signal, source); });
+    return station.Run();
 }
 
 int RunList(const CliOptions& options) {
@@ -58,7 +96,8 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
     upgrade::CardLog log;
     if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
-    CardRecorder recorder(log, options.usbPort, outputs);
+    CardRecorder recorder(log, options.usbPort,
+                          [&outputs](const std::string& error) { outputs.Notice(error); });
     if (log.IsOpen()) outputs.AddSink(&recorder);
     StationSetup setup;
     setup.program = platform::ProgramPath();
@@ -82,18 +121,12 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
     return station.Run();
 }
 
-bool Prepare(const CliOptions& options, const ProgramHooks& hooks) {
-    std::string error;
-    if (!hooks.prepare || hooks.prepare(options, error)) return true;
-    StandardError().Write(std::string(kProgramName) + ": " + error + "\n");
-    return false;
-}
-
 int RunUpgrade(const CliOptions& options, const ProgramHooks& hooks) {
     upgrade::CardLog log;  // the process ends inside RunOneUpgrade: it lives to the end
     if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
-    CardRecorder recorder(log, options.usbPort, outputs);
+    CardRecorder recorder(log, options.usbPort,
+                          [&outputs](const std::string& error) { outputs.Notice(error); });
     if (log.IsOpen()) outputs.AddSink(&recorder);
     Session session(outputs);
     // First: every thread started from here on leaves the signals to the signal thread.
@@ -128,6 +161,7 @@ int RunCommand(const std::vector<std::string>& args, const ProgramHooks& hooks) 
         KeepToUsbLocation(options);
         return RunList(options);
     }
+    if (options.station) return RunCardStation(options, hooks);
     if (options.repeat) return RunStation(options, hooks);
     return RunUpgrade(options, hooks);
 }

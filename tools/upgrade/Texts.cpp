@@ -64,6 +64,15 @@ constexpr const char* kEnglish[] = {
     "totals: {} cards, {} completed, {} failed, {}",
     // TotalsNotDone
     "; of {} asked, {} not done",
+    // StationWaiting
+    "station of {} slots: waiting for cards",
+    // StationStopsTaking
+    "Ctrl-C: no new cards; the cards being written finish (Ctrl-C again within 5 seconds gives "
+    "them up)",
+    // StationGivesUp
+    "Ctrl-C again: the cards being written give up",
+    // LocationTotals
+    "  {}: {} completed, {} failed",
     // NoCardAdviceLinux, UnopenableAdviceLinux, NoCardAdviceWindows, UnopenableAdviceWindows
     "no port of the KR9300E card is present: plug the card in; if it still does not show, see "
     "{} (brltty, ModemManager)\n",
@@ -89,7 +98,10 @@ constexpr const char* kEnglish[] = {
     "  USB {}  id {}  serial number {}",
     // UsbPortWanted, UsbPortOnce
     "--usb-port wants a USB location as --list shows it, e.g. 1-1.3",
-    "--usb-port is given once: one upgrade serves one location",
+    "--usb-port is given once: one upgrade serves one location (several go with --station)",
+    // SlotsWanted, StationAlone
+    "--slots wants a number of slots from 1 to 8, not \"{}\"",
+    "--station does not go with --list or --repeat",
     // LogWanted, LogWithList
     "--log wants a file name",
     "--log does not go with --list",
@@ -120,6 +132,11 @@ Usage: kr9300e-upgrade [options]
                    version, files, outcome, bytes sent): CSV when FILE ends in .csv, else one
                    JSON object a line
   --count N        station mode for N cards
+  --station        several cards at once, each in a process of its own, one a USB location:
+                   each card whose AT port appears at a free location is upgraded; with
+                   --count N it stops after N cards, with --usb-port (repeatable) it takes
+                   cards at those locations only
+  --slots N        --station's cards at once, 1 to 8 (8 without it)
   --help           this text
   --version        the tool's version
 
@@ -201,6 +218,14 @@ constexpr const char* kChinese[] = {
     "合计: {}张卡, {}张完成, {}张失败, {}",
     // TotalsNotDone
     "; 要求{}张, {}张未做",
+    // StationWaiting
+    "产线共{}个位置: 等待数据卡",
+    // StationStopsTaking
+    "Ctrl-C: 不再接新的数据卡; 正在写入的数据卡会写完 (5秒内再按一次Ctrl-C则放弃它们)",
+    // StationGivesUp
+    "再次Ctrl-C: 放弃正在写入的数据卡",
+    // LocationTotals
+    "  {}: {}张完成, {}张失败",
     // NoCardAdviceLinux, UnopenableAdviceLinux, NoCardAdviceWindows, UnopenableAdviceWindows
     "没有KR9300E数据卡的端口: 请插入数据卡; 如仍未出现, 请看 {} (brltty, ModemManager)\n",
     "数据卡的端口打不开: 请看 {} (用户组、udev 规则、ModemManager)\n",
@@ -223,7 +248,10 @@ constexpr const char* kChinese[] = {
     "  USB位置 {}  标识 {}  序列号 {}",
     // UsbPortWanted, UsbPortOnce
     "--usb-port 需要一个USB位置, 与--list所示相同, 例如 1-1.3",
-    "--usb-port 只能给一次: 一次升级只服务一个位置",
+    "--usb-port 只能给一次: 一次升级只服务一个位置 (多个位置请用--station)",
+    // SlotsWanted, StationAlone
+    "--slots 需要1到8之间的位置数, 而不是\"{}\"",
+    "--station 不能与 --list 或 --repeat 同用",
     // LogWanted, LogWithList
     "--log 需要一个文件名",
     "--log 不能与 --list 同用",
@@ -250,6 +278,10 @@ constexpr const char* kChinese[] = {
   --log FILE       每张卡结束时向FILE追加一条记录 (时间、位置、端口、版本号、文件、结果、
                    已发送字节数): FILE以.csv结尾时为CSV, 否则每行一个JSON对象
   --count N        产线模式, 共N张卡
+  --station        同时升级多张数据卡, 每张一个进程, 每个USB位置一张: AT端口出现在空闲位置上
+                   的数据卡即被升级; 与--count N同用时N张后停止, 与--usb-port (可重复)同用
+                   时只接这些位置上的数据卡
+  --slots N        --station同时升级的数据卡数, 1到8 (不给时为8)
   --help           本说明
   --version        本工具的版本
 

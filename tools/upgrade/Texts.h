@@ -42,6 +42,11 @@ enum class TextId {
     TotalsOneCard,  // {cards} {completed} {failed} {time}
     TotalsCards,    // {cards} {completed} {failed} {time}
     TotalsNotDone,  // {asked} {not done}, after the totals
+    // --station.
+    StationWaiting,  // {slots}
+    StationStopsTaking,
+    StationGivesUp,
+    LocationTotals,  // {location} {completed} {failed}
     // --list.
     NoCardAdviceLinux,        // {document}
     UnopenableAdviceLinux,    // {document}
@@ -58,6 +63,8 @@ enum class TextId {
     // The command line's own errors.
     UsbPortWanted,
     UsbPortOnce,
+    SlotsWanted,  // {value}
+    StationAlone,
     LogWanted,
     LogWithList,
     // The card log.
