@@ -222,7 +222,7 @@ TEST_F(MirrorRunTest, AFailingCardOfTheStationLeavesTheOthersToComplete) {
 }
 
 // Ctrl-C once on the station's terminal: no card is given up, the cards being written finish,
-// and the station ends once they have.
+// and the station ends once they have. Two slots: two rows redrawn in place.
 TEST_F(MirrorRunTest, CtrlCOnceLetsTheStationsCardsFinish) {
     cardsim::CardRack rack(cardsim::Link::Pty);
     for (int seat = 0; seat < 2; ++seat) {
@@ -237,15 +237,25 @@ TEST_F(MirrorRunTest, CtrlCOnceLetsTheStationsCardsFinish) {
 
     CliScenario scenario;
     PtyTool tool;
-    ASSERT_TRUE(tool.Start(scenario.Args({"--station"})));
-    // Both cards' images are being written.
-    ASSERT_TRUE(tool.WaitFor(": 0%")) << tool.Output();
-    ASSERT_TRUE(tool.WaitFor(": 0%", tool.Output().find(": 0%") + 1)) << tool.Output();
+    ASSERT_TRUE(tool.Start(scenario.Args({"--station", "--slots", "2"})));
+    // Both cards are in download mode: their images are being written.
+    for (int seat = 0; seat < 2; ++seat) {
+        ASSERT_TRUE(rack.Card(seat).WaitForMode(cardsim::CardMode::Download)) << tool.Output();
+    }
     tool.Type("\x03");
     ASSERT_TRUE(tool.WaitFor("Ctrl-C: no new cards")) << tool.Output();
     EXPECT_EQ(tool.Wait(), 0) << tool.Output();
     for (int seat = 0; seat < 2; ++seat) EXPECT_TRUE(rack.Card(seat).GetTranscript().complete);
     EXPECT_THAT(tool.Output(), HasSubstr("totals: 2 cards, 2 completed, 0 failed, "));
+    // On a terminal each slot is a row drawn in place, not a line per step.
+    for (int seat = 0; seat < 2; ++seat) {
+        const std::string location = cardsim::CardRack::Seat(seat).usbLocation;
+        EXPECT_THAT(tool.Output(),
+                    testing::ContainsRegex(location + " +#[12] +2\\.00\\.00 +100% +completed"));
+        EXPECT_THAT(tool.Output(),
+                    testing::Not(testing::ContainsRegex(location + " #[12]: 设备检测中")));
+    }
+    EXPECT_THAT(tool.Output(), HasSubstr("\x1b[2A\r\x1b[J"));
 }
 
 }  // namespace

@@ -50,7 +50,11 @@ CardStation::CardStation(CardStationSetup setup, TextOutput* human, TextOutput* 
       m_json(json),
       m_log(log),
       m_model(m_setup.slots),
-      m_ports(m_model, m_setup.locations) {}
+      m_ports(m_model, m_setup.locations) {
+    if (m_human != nullptr && m_human->IsTerminal()) {
+        m_rows = std::make_unique<StationRows>(m_model, *m_human);
+    }
+}
 
 CardStation::~CardStation() {
     for (auto& [location, card] : m_cards) {
@@ -68,9 +72,9 @@ void CardStation::OnSignal(Signal signal, SignalSource source) {
     const double now = SteadySeconds();
     const bool again = m_stopAsked >= 0 && now - m_stopAsked <= kGiveUpWithinSeconds;
     if (signal == Signal::Interrupt && again) {
-        if (m_human) m_human->Write(TimeStamp() + " " + Text(TextId::StationGivesUp) + "\n");
+        m_notices.push_back(Text(TextId::StationGivesUp));
     } else if (!m_stopping) {
-        if (m_human) m_human->Write(TimeStamp() + " " + Text(TextId::StationStopsTaking) + "\n");
+        m_notices.push_back(Text(TextId::StationStopsTaking));
     }
     m_stopping = true;
     m_stopAsked = now;
@@ -90,17 +94,32 @@ void CardStation::Emit(const std::string& line) {
 }
 
 void CardStation::Say(const Card& card, const std::string& text) {
-    if (m_human) {
-        m_human->Write(TimeStamp() + " " + card.location + " #" + std::to_string(card.number) +
-                       ": " + OneLine(text) + "\n");
+    if (m_rows) return;  // the card's row shows it
+    Line(card.location + " #" + std::to_string(card.number) + ": " + OneLine(text));
+}
+
+void CardStation::Line(const std::string& text) {
+    if (m_rows) {
+        m_rows->Line(TimeStamp() + " " + text);
+    } else if (m_human) {
+        m_human->Write(TimeStamp() + " " + text + "\n");
     }
+}
+
+void CardStation::Show() {
+    std::vector<std::string> notices;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        notices.swap(m_notices);
+    }
+    for (const std::string& notice : notices) Line(notice);
+    if (m_rows) m_rows->Redraw();
 }
 
 void CardStation::StartCard(const std::string& location) {
     if (!m_model.CardStarted(location, Ms(SteadySeconds()))) return;
-    auto card = std::make_unique<Card>(m_log, location, [this](const std::string& error) {
-        if (m_human) m_human->Write(error + "\n");
-    });
+    auto card =
+        std::make_unique<Card>(m_log, location, [this](const std::string& error) { Line(error); });
     card->number = m_model.Slot(m_model.SlotOf(location)).card;
     card->start = SteadySeconds();
     card->result.card = card->number;
@@ -204,13 +223,8 @@ void CardStation::EndCard(Card& card, int exitCode) {
     card.recorder.CardEnded(result);
     const std::string time = FormatDuration(result.seconds);
     const std::string code = std::to_string(exitCode);
-    if (m_human) {
-        const std::string who = card.location + " #" + std::to_string(card.number);
-        m_human->Write(
-            TimeStamp() + " " +
-            Text(result.completed ? TextId::CardCompleted : TextId::CardFailed, {who, time, code}) +
-            "\n");
-    }
+    const std::string who = card.location + " #" + std::to_string(card.number);
+    Line(Text(result.completed ? TextId::CardCompleted : TextId::CardFailed, {who, time, code}));
     Emit(nlohmann::json{{"event", "card-end"},
                         {"time", TimeStamp()},
                         {"location", card.location},
@@ -274,10 +288,7 @@ void CardStation::Summary(int exitCode) {
 
 int CardStation::Run() {
     m_start = SteadySeconds();
-    if (m_human) {
-        m_human->Write(TimeStamp() + " " +
-                       Text(TextId::StationWaiting, {std::to_string(m_model.SlotCount())}) + "\n");
-    }
+    Line(Text(TextId::StationWaiting, {std::to_string(m_model.SlotCount())}));
     for (;;) {
         if (Taking()) {
             for (const std::string& location : m_ports.Look(m_setup.listPorts())) {
@@ -295,7 +306,10 @@ int CardStation::Run() {
             m_woken = false;
         }
         for (const Report& report : reports) Handle(report);
+        m_model.TimePassed(Ms(SteadySeconds()));
+        Show();
     }
+    Show();
     const int exitCode = m_allCompleted && m_started > 0 ? kExitCompleted : kExitFailed;
     Summary(exitCode);
     return exitCode;

@@ -24,6 +24,7 @@
 #include "upgrade/Console.h"
 #include "upgrade/Signals.h"
 #include "upgrade/StationPorts.h"
+#include "upgrade/StationRows.h"
 
 namespace cli {
 
@@ -64,6 +65,10 @@ class CardStation {
     void HandleEvent(Card& card, const std::string& line);
     void EndCard(Card& card, int exitCode);
     void Say(const Card& card, const std::string& text);
+    // A line of the station's own for people: above the rows on a terminal.
+    void Line(const std::string& text);
+    // The lines the signal thread left for people, then the rows again.
+    void Show();
     void Emit(const std::string& line);
     bool Taking() const;
     void Summary(int exitCode);
@@ -74,6 +79,7 @@ class CardStation {
     upgrade::CardLog& m_log;
     ui::StationModel m_model;
     StationPorts m_ports;
+    std::unique_ptr<StationRows> m_rows;  // on a terminal
     double m_start = 0;
     uint32_t m_started = 0;
     bool m_allCompleted = true;
@@ -84,6 +90,7 @@ class CardStation {
     std::deque<Report> m_reports;           // under m_mutex
     bool m_stopping = false;                // under m_mutex
     bool m_woken = false;                   // under m_mutex: a signal came since the last wait
+    std::vector<std::string> m_notices;     // under m_mutex: the signal thread's lines
     double m_stopAsked = -1;                // under m_mutex
     std::vector<ChildProcess*> m_children;  // under m_mutex: running, for signals
 };

@@ -73,6 +73,11 @@ constexpr const char* kEnglish[] = {
     "Ctrl-C again: the cards being written give up",
     // LocationTotals
     "  {}: {} completed, {} failed",
+    // SlotEmpty, SlotWaiting, SlotCompleted, SlotFailed
+    "waiting for a card...",
+    "waiting to start...",
+    "completed",
+    "failed: {}",
     // NoCardAdviceLinux, UnopenableAdviceLinux, NoCardAdviceWindows, UnopenableAdviceWindows
     "no port of the KR9300E card is present: plug the card in; if it still does not show, see "
     "{} (brltty, ModemManager)\n",
@@ -226,6 +231,11 @@ constexpr const char* kChinese[] = {
     "再次Ctrl-C: 放弃正在写入的数据卡",
     // LocationTotals
     "  {}: {}张完成, {}张失败",
+    // SlotEmpty, SlotWaiting, SlotCompleted, SlotFailed
+    "等待数据卡...",
+    "等待开始...",
+    "升级完成",
+    "升级失败: {}",
     // NoCardAdviceLinux, UnopenableAdviceLinux, NoCardAdviceWindows, UnopenableAdviceWindows
     "没有KR9300E数据卡的端口: 请插入数据卡; 如仍未出现, 请看 {} (brltty, ModemManager)\n",
     "数据卡的端口打不开: 请看 {} (用户组、udev 规则、ModemManager)\n",

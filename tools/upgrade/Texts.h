@@ -47,6 +47,10 @@ enum class TextId {
     StationStopsTaking,
     StationGivesUp,
     LocationTotals,  // {location} {completed} {failed}
+    SlotEmpty,
+    SlotWaiting,
+    SlotCompleted,
+    SlotFailed,  // {message}
     // --list.
     NoCardAdviceLinux,        // {document}
     UnopenableAdviceLinux,    // {document}
