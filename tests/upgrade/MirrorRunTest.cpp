@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -23,6 +24,37 @@
 namespace {
 
 using testing::HasSubstr;
+
+// Whether the card's flash holds the segments of its version's image, each whole at the start
+// of an extent of its own (the last datagram of a segment is written whole, padded).
+testing::AssertionResult FlashHoldsImage(const cardsim::SimulatedCard& card,
+                                         const std::string& version) {
+    const std::vector<cardsim::FlashExtent> extents = card.FlashExtents();
+    std::vector<std::vector<uint8_t>> written;
+    for (const cardsim::FlashExtent& extent : extents) {
+        written.push_back(card.ReadFlash(extent.addr, size_t(extent.length)));
+    }
+    const std::vector<std::vector<uint8_t>> segments = CliScenario::Segments(version);
+    if (written.size() != segments.size()) {
+        return testing::AssertionFailure() << written.size() << " extents written";
+    }
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const auto holds = [&](const std::vector<uint8_t>& bytes) {
+            return bytes.size() >= segments[i].size() &&
+                   std::equal(segments[i].begin(), segments[i].end(), bytes.begin());
+        };
+        if (std::find_if(written.begin(), written.end(), holds) == written.end()) {
+            testing::AssertionResult failure = testing::AssertionFailure();
+            failure << "segment " << i << " of " << version << " (" << segments[i].size()
+                    << " bytes) not in the flash; extents:";
+            for (const cardsim::FlashExtent& extent : extents) {
+                failure << " " << extent.addr << "+" << extent.length;
+            }
+            return failure;
+        }
+    }
+    return testing::AssertionSuccess();
+}
 
 // Puts the rack's sysfs tree where the tools of this test look for ports.
 class MirrorVariables {
@@ -122,26 +154,30 @@ TEST_F(MirrorRunTest, ListAtALocationWithoutACardListsNoOtherPort) {
     EXPECT_THAT(whole.out, HasSubstr("  ttyUSB0  USB " + cardsim::CardRack::Seat(0).usbLocation));
 }
 
-// Three cards of both versions at once, each in its own child at its own location: every
-// card written whole, every line saying whose it is, a log record each.
+// Eight cards of both versions at once, each in its own child at its own location: every
+// card's flash holding its own version's image, every line saying whose it is, a log record
+// each.
 TEST_F(MirrorRunTest, TheStationUpgradesTheCardsOfTheRackSideBySide) {
+    constexpr int kCards = 8;
+    const auto versionOf = [](int seat) {
+        return seat % 3 == 1 ? card::kVersionHynix : card::kVersionSamsung;
+    };
     cardsim::CardRack rack(cardsim::Link::Pty);
-    for (int seat = 0; seat < 3; ++seat) {
+    for (int seat = 0; seat < kCards; ++seat) {
         cardsim::CardConfig config = cardsim::CardRack::Seat(seat);
-        config.version = seat == 1 ? card::kVersionHynix : card::kVersionSamsung;
+        config.version = versionOf(seat);
         rack.Add(config);
     }
     ASSERT_TRUE(rack.Start()) << rack.LastError();
     cardsim::SysfsMirror mirror(rack);
     ASSERT_TRUE(mirror.Ok()) << mirror.Error();
-    SetTestVariable("DLV_SYSFS_ROOT", mirror.SysfsRoot());
-    SetTestVariable("DLV_DEV_ROOT", mirror.DevRoot());
+    MirrorVariables variables(mirror);
 
     CliScenario scenario;
     TempDir logDir;
     const std::string log = logDir.File("cards.jsonl");
     const ToolResult result =
-        RunTool(scenario.Args({"--station", "--count", "3", "--json", "--log", log}));
+        RunTool(scenario.Args({"--station", "--count", "8", "--json", "--log", log}));
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
 
     std::map<std::string, nlohmann::json> ends;
@@ -153,34 +189,35 @@ TEST_F(MirrorRunTest, TheStationUpgradesTheCardsOfTheRackSideBySide) {
         EXPECT_TRUE(event.contains("location") && event.contains("card")) << line;
         if (event["event"] == "card-end") ends[event["location"]] = event;
     }
-    ASSERT_EQ(ends.size(), 3u) << result.out;
+    ASSERT_EQ(ends.size(), size_t(kCards)) << result.out;
     std::set<int> numbers;
-    for (int seat = 0; seat < 3; ++seat) {
+    for (int seat = 0; seat < kCards; ++seat) {
         SCOPED_TRACE("seat " + std::to_string(seat));
         const std::string location = cardsim::CardRack::Seat(seat).usbLocation;
         ASSERT_EQ(ends.count(location), 1u);
         EXPECT_EQ(ends[location]["completed"], true);
-        EXPECT_EQ(ends[location]["version"], seat == 1 ? "2.10.00" : "2.00.00");
+        EXPECT_EQ(ends[location]["version"], versionOf(seat));
         numbers.insert(ends[location]["card"].get<int>());
         EXPECT_TRUE(rack.Card(seat).GetTranscript().complete);
+        EXPECT_TRUE(FlashHoldsImage(rack.Card(seat), versionOf(seat)));
         EXPECT_EQ(rack.Card(seat).GetTranscript().versionQueries, 1);
         EXPECT_EQ(summary["locations"][location]["completed"], 1);
     }
-    EXPECT_EQ(numbers, (std::set<int>{1, 2, 3}));
-    EXPECT_EQ(summary["completed"], 3);
+    EXPECT_EQ(numbers, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(summary["completed"], kCards);
 
     std::map<std::string, nlohmann::json> records;
     for (const std::string& line : Lines(ReadAll(log))) {
         const nlohmann::json record = nlohmann::json::parse(line);
         records[record["usb_location"]] = record;
     }
-    ASSERT_EQ(records.size(), 3u) << ReadAll(log);
-    for (int seat = 0; seat < 3; ++seat) {
+    ASSERT_EQ(records.size(), size_t(kCards)) << ReadAll(log);
+    for (int seat = 0; seat < kCards; ++seat) {
         const cardsim::CardConfig config = cardsim::CardRack::Seat(seat);
         const nlohmann::json& record = records[config.usbLocation];
         EXPECT_EQ(record["at_port"], config.atPortName);
         EXPECT_EQ(record["download_port"], config.downloadPortName);
-        EXPECT_EQ(record["hardware"], seat == 1 ? "2.10.00" : "2.00.00");
+        EXPECT_EQ(record["hardware"], versionOf(seat));
         EXPECT_EQ(record["outcome"], "completed");
     }
 }
