@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "cardsim/CardRack.h"
 #include "cardsim/SysfsMirror.h"
 #include "common/CardInterface.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 
 extern char** environ;
@@ -36,8 +36,12 @@ struct Batch {
 
 // The process's own user and system time from /proc, while it is a zombie not yet reaped.
 double OwnCpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::FILE* stat = platform::OpenFile("/proc/" + std::to_string(pid) + "/stat", "rb");
+    if (stat == nullptr) return -1;
+    std::string text;
+    char buffer[1024];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, stat)) > 0;) text.append(buffer, n);
+    std::fclose(stat);
     const size_t end = text.rfind(')');  // the command name may hold spaces
     if (end == std::string::npos) return -1;
     std::istringstream fields(text.substr(end + 2));
