@@ -295,4 +295,43 @@ TEST_F(MirrorRunTest, CtrlCOnceLetsTheStationsCardsFinish) {
     EXPECT_THAT(tool.Output(), HasSubstr("\x1b[2A\r\x1b[J"));
 }
 
+// Ctrl-C twice within 5 seconds: the cards being written give up, and the station says so
+// with exit code 1 and each card failed.
+TEST_F(MirrorRunTest, CtrlCTwiceGivesUpTheStationsCards) {
+    cardsim::CardRack rack(cardsim::Link::Pty);
+    for (int seat = 0; seat < 2; ++seat) {
+        cardsim::CardConfig config = cardsim::CardRack::Seat(seat);
+        config.flashWriteDelayMs = 4000;  // scaled: long enough for both keystrokes
+        rack.Add(config);
+    }
+    ASSERT_TRUE(rack.Start()) << rack.LastError();
+    cardsim::SysfsMirror mirror(rack);
+    ASSERT_TRUE(mirror.Ok()) << mirror.Error();
+    MirrorVariables variables(mirror);
+
+    CliScenario scenario;
+    TempDir logDir;
+    const std::string log = logDir.File("cards.jsonl");
+    PtyTool tool;
+    ASSERT_TRUE(tool.Start(scenario.Args({"--station", "--slots", "2", "--log", log})));
+    for (int seat = 0; seat < 2; ++seat) {
+        ASSERT_TRUE(rack.Card(seat).WaitForMode(cardsim::CardMode::Download)) << tool.Output();
+    }
+    tool.Type("\x03");
+    ASSERT_TRUE(tool.WaitFor("Ctrl-C: no new cards")) << tool.Output();
+    tool.Type("\x03");
+    EXPECT_EQ(tool.Wait(), 1) << tool.Output();
+    EXPECT_THAT(tool.Output(), HasSubstr("Ctrl-C again: the cards being written give up"));
+    EXPECT_THAT(tool.Output(), HasSubstr("totals: 2 cards, 0 completed, 2 failed, "));
+    for (int seat = 0; seat < 2; ++seat) EXPECT_FALSE(rack.Card(seat).GetTranscript().complete);
+    int records = 0;
+    for (const std::string& line : Lines(ReadAll(log))) {
+        const nlohmann::json record = nlohmann::json::parse(line);
+        EXPECT_EQ(record["outcome"], "cancelled") << line;
+        EXPECT_EQ(record["exit_code"], 130) << line;
+        ++records;
+    }
+    EXPECT_EQ(records, 2);
+}
+
 }  // namespace
