@@ -164,6 +164,7 @@ Exit codes (the window's own exit codes are in --json's "end" event as "windowEx
 --list: 0 when a port of the card is present and can be opened, 1 otherwise.
 Station mode: 0 only when every card asked for completed, 1 when one did not, 130 or 143 when
 it was stopped before that.
+--station: 0 when every card it took completed, 1 otherwise.
 )",
 };
 
@@ -309,6 +310,7 @@ Ctrl-C立即结束程序, 但正在向数据卡写入升级文件时除外: 此�
   143  被SIGTERM结束
 --list: 有数据卡的端口且可以打开时为0, 否则为1。
 产线模式: 要求的每张卡都完成时才为0, 有一张未完成时为1, 在此之前被停止时为130或143。
+--station: 接下的每张卡都完成时为0, 否则为1。
 )",
 };
 
