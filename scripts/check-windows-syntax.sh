@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the shared code compiles for Windows, without building for it:
-#   1. shared files include nothing but the C++ standard library (mingw has a <unistd.h> too);
+#   1. shared files include nothing but the C++ standard library (mingw has a <unistd.h> too)
+#      and nlohmann/json, the portable header-only JSON library of the command line;
 #   2. every shared source, syntax only, with the mingw-w64 cross compiler and our warnings;
 #   3. <windows.h> followed by every shared header (tests/windows_headers);
 #   4. no name in a shared header is a macro that <windows.h> adds (a macro such as
@@ -49,11 +50,6 @@ mapfile -t headers < <(shared_files h | sort)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
-# nlohmann/json from the host, in a folder of its own: the host's /usr/include must not shadow
-# mingw-w64's headers.
-mkdir -p "$work/json"
-ln -s /usr/include/nlohmann "$work/json/nlohmann"
-flags+=(-I "$work/json")
 
 # 1. Angle-bracket includes: standard library names only (lower case, no ".h", no folder),
 #    the compiler's own CPU intrinsics headers, and nlohmann/json (headers only, a dependency
@@ -64,6 +60,13 @@ if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' "${sources[@]}" "${
     grep -vE '#[[:space:]]*include[[:space:]]*<nlohmann/json\.hpp>' >"$work/os_includes"; then
   sed 's/^/FAILED: not a standard library header: /' "$work/os_includes" >&2
   failed=1
+fi
+
+# nlohmann/json, and nothing else of the host's headers, for the cross compiler.
+if [ -d /usr/include/nlohmann ]; then
+  mkdir "$work/json"
+  ln -s /usr/include/nlohmann "$work/json/nlohmann"
+  flags+=(-isystem "$work/json")
 fi
 
 # 2. Sources, a few at a time.

@@ -22,10 +22,19 @@ enum class UpgradeOutcome {
     Cancelled,           // the front end ended the upgrade (Ctrl-C, SIGTERM, a lost terminal)
 };
 
+enum class CardPort { At, Download };
+
 class UpgradeFacts {
   public:
     virtual ~UpgradeFacts() = default;
     virtual void HardwareVersion(const std::string& version) = 0;
+    // The port of the card that was opened, by its name in the port list.
+    virtual void PortTaken(CardPort /*port*/, const std::string& /*name*/) {}
+    // The configuration file read for the card's version.
+    virtual void Configuration(const std::string& /*path*/) {}
+    // The image checked: its size, and its CRC as computed when the check got that far.
+    virtual void ImageChecked(const std::string& /*path*/, uint64_t /*size*/, bool /*crcRead*/,
+                              uint16_t /*crc*/) {}
     // `percent` as the transfer puts it on the bar.
     virtual void Progress(int64_t sent, int64_t total, int percent) = 0;
     // `code`: the card's reply code for DeviceError and FinalReplyError, else 0.
@@ -36,5 +45,8 @@ class UpgradeFacts {
 void SetUpgradeFacts(UpgradeFacts* facts);
 
 void ReportHardwareVersion(const std::string& version);
+void ReportPortTaken(CardPort port, const std::string& name);
+void ReportConfiguration(const std::string& path);
+void ReportImageChecked(const std::string& path, uint64_t size, bool crcRead, uint16_t crc);
 void ReportProgress(int64_t sent, int64_t total, int percent);
 void ReportOutcome(UpgradeOutcome outcome, int code = 0);

@@ -154,6 +154,7 @@ void RunDetectionPass() {
         return;
     }
 
+    ReportPortTaken(CardPort::At, portName);
     // The card is on its AT port: whatever an earlier pass sent it, it is in its normal mode.
     g_bDownloading.store(false);
     char line1[AT_LINE_SIZE];

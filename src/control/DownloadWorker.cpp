@@ -70,6 +70,7 @@ int OpenDownloadPort(int slot, SearchLabel& label) {
         platform::Trace("cannot open download port " + name);
         return 0;
     }
+    ReportPortTaken(CardPort::Download, name);
     return 1;
 }
 

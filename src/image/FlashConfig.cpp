@@ -8,6 +8,7 @@
 
 #include "common/CardInterface.h"
 #include "common/SharedState.h"
+#include "common/UpgradeFacts.h"
 #include "link/TransferSettings.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
@@ -169,6 +170,7 @@ int CFlashConfig::LoadForVersion(const char* reply, char* version) {
 
     std::string path;
     GetDataFilePath(path, configType);
+    ReportConfiguration(path);
     ConfigFileReader reader(path);
     if (!reader.IsOpen()) {
         platform::Trace("cannot open " + path + ": " + std::strerror(errno));

@@ -263,7 +263,12 @@ ImageVerdict CheckImageFile(const std::string& path) {
         return Fail(ImageVerdict(), ImageFault::NoMemory,
                     Format("%llu bytes not available", (unsigned long long)fileSize));
     }
-    if (size < image::kCrcTrailerSize) return CheckImageBytes(nullptr, size);
+    ImageVerdict verdict;
+    if (size < image::kCrcTrailerSize) {
+        verdict = CheckImageBytes(nullptr, size);
+        verdict.fileSize = size;
+        return verdict;
+    }
 
     const std::unique_ptr<uint8_t, FreeDeleter> block(static_cast<uint8_t*>(std::malloc(size)));
     if (!block) {
@@ -271,7 +276,9 @@ ImageVerdict CheckImageFile(const std::string& path) {
     }
     std::string error;
     if (!ReadAll(file.get(), block.get(), size, error)) return ReadFailure(error);
-    return CheckImageBytes(block.get(), size);
+    verdict = CheckImageBytes(block.get(), size);
+    verdict.fileSize = size;
+    return verdict;
 }
 
 int VerifyImageFile(const std::string& path) {
@@ -286,6 +293,7 @@ int VerifyImageFile(const std::string& path, ImageRejection& why) {
         return 0;
     }
     const ImageVerdict verdict = CheckImageFile(path);
+    ReportImageChecked(path, verdict.fileSize, verdict.crcChecked, verdict.computedCrc);
     switch (verdict.fault) {
         case ImageFault::OpenFailed:
             ReportOutcome(UpgradeOutcome::ImageUnreadable);

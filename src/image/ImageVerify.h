@@ -42,6 +42,7 @@ struct ImageVerdict {
     std::string dateText;  // the date question, e.g. 版本时间2005年6月19日
     bool crcChecked = false;
     uint16_t storedCrc = 0, computedCrc = 0;
+    uint64_t fileSize = 0;  // CheckImageFile's: the file's size once it could be asked
 };
 
 ImageVerdict CheckImageBytes(const uint8_t* data, size_t size);

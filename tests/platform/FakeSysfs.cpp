@@ -45,6 +45,14 @@ void FakeSysfs::AddAcm(const std::string& name, const std::string& usbDevice, in
     AddUsbTty(name, cardsim::TtyDriver::Acm, usbDevice, interfaceNumber, interfaceText, product);
 }
 
+void FakeSysfs::SetIds(const std::string& usbDevice, const std::string& vendorId,
+                       const std::string& productId) {
+    cardsim::UsbDevice& device = m_devices.at(LocationOf(usbDevice));
+    device.vendorId = vendorId;
+    device.productId = productId;
+    Check(m_tree.SetUsbDevice(device));
+}
+
 void FakeSysfs::SetSerial(const std::string& usbDevice, const std::string& serial) {
     cardsim::UsbDevice& device = m_devices.at(LocationOf(usbDevice));
     device.serial = serial;

@@ -25,6 +25,9 @@ class FakeSysfs {
     // A cdc_acm port (ttyACM*).
     void AddAcm(const std::string& name, const std::string& usbDevice, int interfaceNumber,
                 const std::optional<std::string>& interfaceText, const std::string& product);
+    // The vendor and product ids of a USB device added before (four hex digits each).
+    void SetIds(const std::string& usbDevice, const std::string& vendorId,
+                const std::string& productId);
     // The serial number of a USB device added before.
     void SetSerial(const std::string& usbDevice, const std::string& serial);
     // A serial port on the platform bus (ttyS*), without a USB parent.

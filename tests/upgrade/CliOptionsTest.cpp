@@ -5,6 +5,7 @@
 
 #include "support/TempDir.h"
 #include "upgrade/CliOptions.h"
+#include "upgrade/Texts.h"
 
 namespace {
 
@@ -87,10 +88,64 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--list", "--repeat"}, "--list does not go with"},
         BadLine{{"--list", "--count", "2"}, "--list does not go with"}));
 
+TEST(CliOptions, UsbPortNamesOneLocation) {
+    const cli::ParseResult parsed = ParseCliOptions({"--usb-port", "1-1.3", "--json"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.usbPort, "1-1.3");
+    EXPECT_EQ(ParseCliOptions({"--usb-port=2-4"}).options.usbPort, "2-4");
+
+    cli::SetLanguage(cli::Language::English);
+    EXPECT_THAT(ParseCliOptions({"--usb-port"}).error, HasSubstr("--usb-port wants a value"));
+    EXPECT_THAT(ParseCliOptions({"--usb-port="}).error,
+                HasSubstr("--usb-port wants a USB location as --list shows it"));
+    EXPECT_THAT(ParseCliOptions({"--usb-port", "1-1", "--usb-port", "1-2"}).error,
+                HasSubstr("--usb-port is given once"));
+    cli::SetLanguage(cli::Language::Chinese);
+    EXPECT_THAT(ParseCliOptions({"--usb-port="}).error, HasSubstr("--usb-port 需要一个USB位置"));
+    cli::SetLanguage(cli::Language::English);
+}
+
+TEST(CliOptions, StationTakesItsSlotsCountAndLocations) {
+    const cli::ParseResult parsed = ParseCliOptions(
+        {"--station", "--slots", "3", "--count=5", "--usb-port", "1-1.2", "--usb-port", "1-1.4"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    const CliOptions& o = parsed.options;
+    EXPECT_TRUE(o.station);
+    EXPECT_FALSE(o.repeat);  // the count is the station's
+    EXPECT_EQ(o.slots, 3);
+    EXPECT_EQ(o.count, 5u);
+    EXPECT_EQ(o.stationPorts, (std::vector<std::string>{"1-1.2", "1-1.4"}));
+    EXPECT_EQ(ParseCliOptions({"--station"}).options.slots, 8);
+
+    cli::SetLanguage(cli::Language::English);
+    for (const char* slots : {"0", "9", "x"}) {
+        EXPECT_THAT(ParseCliOptions({"--station", "--slots", slots}).error,
+                    HasSubstr("--slots wants a number of slots from 1 to 8"));
+    }
+    EXPECT_THAT(ParseCliOptions({"--station", "--list"}).error,
+                HasSubstr("--station does not go with --list or --repeat"));
+    EXPECT_THAT(ParseCliOptions({"--station", "--repeat"}).error,
+                HasSubstr("--station does not go with --list or --repeat"));
+}
+
+TEST(CliOptions, LogNamesTheFileOfOneUpgradeOrOfAStation) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--log", "cards.csv"}, {"--count", "2", "--log=cards.csv"}}) {
+        const cli::ParseResult parsed = ParseCliOptions(args);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_EQ(parsed.options.logPath, "cards.csv");
+    }
+    cli::SetLanguage(cli::Language::English);
+    EXPECT_THAT(ParseCliOptions({"--log="}).error, HasSubstr("--log wants a file name"));
+    EXPECT_THAT(ParseCliOptions({"--list", "--log", "x.csv"}).error,
+                HasSubstr("--log does not go with --list"));
+}
+
 TEST(CliOptions, AStationChildRunsOneCardAsTheStationWasAsked) {
     TempDir dir;
     const cli::ParseResult station =
-        ParseCliOptions({"--repeat", "--trace", "--no", "--data-dir", dir.Path()});
+        ParseCliOptions({"--repeat", "--trace", "--no", "--data-dir", dir.Path(), "--usb-port",
+                         "1-1.4", "--log", dir.File("cards.csv")});
     ASSERT_TRUE(station.ok);
     const cli::ParseResult child = ParseCliOptions(cli::ChildArguments(station.options));
     ASSERT_TRUE(child.ok) << child.error;
@@ -98,6 +153,8 @@ TEST(CliOptions, AStationChildRunsOneCardAsTheStationWasAsked) {
     EXPECT_FALSE(child.options.repeat);
     EXPECT_EQ(child.options.dateAnswer, DateAnswer::No);
     EXPECT_EQ(child.options.dataDir, dir.Path());
+    EXPECT_EQ(child.options.usbPort, "1-1.4");
+    EXPECT_EQ(child.options.logPath, "");  // the station writes the log, not its children
 }
 
 }  // namespace

@@ -23,12 +23,18 @@ std::string Config(const std::string& version) {
            payload;
 }
 
+constexpr uint32_t kSamsungSeed = 10;
+constexpr uint32_t kHynixSeed = 20;
+
+std::vector<uint8_t> SegmentBytes(size_t index, uint32_t seed) {
+    return imagetool::SampleBytes(kSegmentSizes[index], seed + uint32_t(index));
+}
+
 std::vector<uint8_t> Image(uint16_t year, uint32_t seed) {
     imagetool::ImageRecipe recipe;
     recipe.year = year;
     for (size_t i = 0; i < std::size(kSegmentEntries); ++i) {
-        recipe.segments.push_back(
-            {kSegmentEntries[i], imagetool::SampleBytes(kSegmentSizes[i], seed + uint32_t(i))});
+        recipe.segments.push_back({kSegmentEntries[i], SegmentBytes(i, seed)});
     }
     return imagetool::BuildImage(recipe);
 }
@@ -38,8 +44,8 @@ std::vector<uint8_t> Image(uint16_t year, uint32_t seed) {
 CliScenario::CliScenario(uint16_t imageYear) {
     m_dir.Write("sumsang.cfg", Config("2.00.00"));
     m_dir.Write("hynix.cfg", Config("2.10.00"));
-    m_dir.Write("datafile_s", Image(imageYear, 10));
-    m_dir.Write("datafile_h", Image(imageYear, 20));
+    m_dir.Write("datafile_s", Image(imageYear, kSamsungSeed));
+    m_dir.Write("datafile_h", Image(imageYear, kHynixSeed));
 }
 
 std::vector<std::string> CliScenario::Args(const std::vector<std::string>& tool,
@@ -55,6 +61,13 @@ int CliScenario::SamsungDatagrams() {
     int count = 0;
     for (size_t size : kSegmentSizes) count += int((size + kPayloadSize - 1) / kPayloadSize);
     return count;
+}
+
+std::vector<std::vector<uint8_t>> CliScenario::Segments(const std::string& version) {
+    const uint32_t seed = version == "2.10.00" ? kHynixSeed : kSamsungSeed;
+    std::vector<std::vector<uint8_t>> segments;
+    for (size_t i = 0; i < std::size(kSegmentSizes); ++i) segments.push_back(SegmentBytes(i, seed));
+    return segments;
 }
 
 std::string DemoPath() {

@@ -26,6 +26,8 @@ class CliScenario {
 
     // The number of data datagrams of the 2.00.00 image.
     static int SamsungDatagrams();
+    // The segments' bytes of the image of hardware `version`, as they land in the flash.
+    static std::vector<std::vector<uint8_t>> Segments(const std::string& version);
 
   private:
     TempDir m_dir;

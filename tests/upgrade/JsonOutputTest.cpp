@@ -38,9 +38,18 @@ TEST(JsonOutput, EveryEventIsOneObjectWithItsFields) {
     events.Question("2004-03-01", true, "--yes");
     events.Notice("standard output was closed");
     events.End(1);
+    cli::RunFacts facts;
+    facts.atPort = "ttyUSB0";
+    facts.usbLocation = "1-1.2";
+    facts.downloadPort = "ttyACM0";
+    facts.configFile = "/data/hynix.cfg";
+    facts.imageFile = "/data/datafile_h";
+    facts.imageSize = 3565577;
+    facts.imageCrc = "0xbeef";
+    events.Facts(facts);
 
     const std::vector<json> lines = ParseLines(out.Text());
-    ASSERT_EQ(lines.size(), 9u) << out.Text();
+    ASSERT_EQ(lines.size(), 10u) << out.Text();
     for (const json& line : lines) EXPECT_EQ(line["time"], "12:34:56.789");
     EXPECT_EQ(lines[0]["event"], "label");
     EXPECT_EQ(lines[0]["text"], "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作");
@@ -63,6 +72,10 @@ TEST(JsonOutput, EveryEventIsOneObjectWithItsFields) {
     EXPECT_EQ(lines[7]["event"], "notice");
     EXPECT_EQ(lines[8]["event"], "end");
     EXPECT_EQ(lines[8]["exitCode"], 1);
+    EXPECT_EQ(lines[9], json::parse(R"({"event": "facts", "time": "12:34:56.789",
+        "atPort": "ttyUSB0", "usbLocation": "1-1.2", "downloadPort": "ttyACM0",
+        "configFile": "/data/hynix.cfg", "imageFile": "/data/datafile_h", "imageSize": 3565577,
+        "imageCrc": "0xbeef"})"));
 }
 
 TEST(JsonOutput, StationLinesCarryTheirCard) {

@@ -65,11 +65,13 @@ TEST_F(PortListingTest, MarksTheCardsPortsAndSaysWhyOneCannotBeOpened) {
 
     const std::string text = cli::PortListText(listed);
     EXPECT_THAT(text, HasSubstr("3 serial ports:\n"));
-    EXPECT_THAT(text, HasSubstr("  ttyUSB0  \"Korvan ZOKA Diagnoses Interface (ttyUSB0)\"  <- the "
-                                "card's AT port (normal firmware), can be opened\n"));
-    EXPECT_THAT(text, HasSubstr("  ttyACM0  \"KR9200 USB VCOM\"  <- the card's download port "
-                                "(download mode): "));
-    EXPECT_THAT(text, HasSubstr("  ttyUSB1  \"FT232R USB UART\"\n"));
+    EXPECT_THAT(text, HasSubstr("  ttyUSB0  USB 1-1  id 1d6b:0104  serial number -  \"Korvan ZOKA "
+                                "Diagnoses Interface (ttyUSB0)\"  <- the card's AT port (normal "
+                                "firmware), can be opened\n"));
+    EXPECT_THAT(text, HasSubstr("  ttyACM0  USB 1-2  id 1d6b:0104  serial number -  \"KR9200 USB "
+                                "VCOM\"  <- the card's download port (download mode): "));
+    EXPECT_THAT(text, HasSubstr("  ttyUSB1  USB 1-3  id 1d6b:0104  serial number -  \"FT232R USB "
+                                "UART\"\n"));
 
     // The AT port was given back: another program can open it now.
     EXPECT_NE(platform::OpenSerialDevice(atPty.SlavePath()), nullptr);
@@ -86,6 +88,47 @@ TEST_F(PortListingTest, MarksTheCardsPortsAndSaysWhyOneCannotBeOpened) {
     EXPECT_EQ(objects[1]["path"], sysfs.DevRoot() + "/ttyUSB0");
     EXPECT_EQ(objects[1]["openable"], true);
     EXPECT_FALSE(objects[2].contains("openable"));
+}
+
+// Where each port is plugged in, which device it is and that device's serial number: what a
+// station's --usb-port is given, and how two cards of one kind are told apart.
+TEST_F(PortListingTest, SaysWhereEachPortIsPluggedInAndWhichDeviceItIs) {
+    sysfs.AddUsbSerial("ttyUSB0", "1-1/1-1.3", 2, "Korvan ZOKA Diagnoses Interface", "KR9300E");
+    sysfs.SetIds("1-1.3", "05c6", "9a01");
+    sysfs.SetSerial("1-1.3", "KR93-0001");
+    sysfs.AddUsbSerial("ttyUSB1", "2-4", 0, std::nullopt, "FT232R USB UART");
+    platform::LinuxPortSystem ports(sysfs.Root(), sysfs.DevRoot());
+    const std::vector<ListedPort> listed = cli::ListSerialPorts(ports);
+    ASSERT_EQ(listed.size(), 2u);
+
+    struct Case {
+        cli::Language language;
+        std::string card, other;
+    };
+    const Case cases[] = {
+        {cli::Language::English, "  ttyUSB0  USB 1-1.3  id 05c6:9a01  serial number KR93-0001  \"",
+         "  ttyUSB1  USB 2-4  id 1d6b:0104  serial number -  \"FT232R USB UART\"\n"},
+        {cli::Language::Chinese, "  ttyUSB0  USB位置 1-1.3  标识 05c6:9a01  序列号 KR93-0001  \"",
+         "  ttyUSB1  USB位置 2-4  标识 1d6b:0104  序列号 -  \"FT232R USB UART\"\n"},
+    };
+    for (const Case& c : cases) {
+        cli::SetLanguage(c.language);
+        const std::string text = cli::PortListText(listed);
+        EXPECT_THAT(text, HasSubstr(c.card));
+        EXPECT_THAT(text, HasSubstr(c.other));
+    }
+
+    std::istringstream lines(cli::PortListJson(listed, "12:00:00.000"));
+    std::vector<nlohmann::json> objects;
+    for (std::string line; std::getline(lines, line);)
+        objects.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]["usbLocation"], "1-1.3");
+    EXPECT_EQ(objects[0]["vendorId"], "05c6");
+    EXPECT_EQ(objects[0]["productId"], "9a01");
+    EXPECT_EQ(objects[0]["serialNumber"], "KR93-0001");
+    EXPECT_EQ(objects[1]["usbLocation"], "2-4");
+    EXPECT_EQ(objects[1]["serialNumber"], "");
 }
 
 TEST_F(PortListingTest, ACardPortWithoutItsDeviceNodeIsNamedAsSuch) {

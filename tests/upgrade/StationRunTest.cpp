@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "CliScenario.h"
 #include "ToolRun.h"
@@ -153,6 +155,47 @@ TEST(StationRun, SigtermLetsTheCardBeingWrittenFinishThenEndsWith143) {
     EXPECT_THAT(output, HasSubstr("card 2: completed in "));
     EXPECT_THAT(output, HasSubstr("; of 3 asked, 1 not done"));
     EXPECT_THAT(output, Not(HasSubstr("card 3: ")));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's own station: a rack of simulated cards in the demo's process, both versions in
+// turn, each card upgraded by a child of its own through the rack's sysfs tree.
+TEST(StationRun, TheDemoStationUpgradesEightCardsOfBothVersionsAtOnce) {
+    CliScenario scenario;
+    const ToolResult result = RunTool(scenario.Args({"--station", "--cards", "8", "--json"}));
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::map<std::string, json> ends;
+    json summary;
+    for (const std::string& line : Lines(result.out)) {
+        const json event = json::parse(line);
+        if (event["event"] == "card-end") ends[event["location"]] = event;
+        if (event["event"] == "summary") summary = event;
+    }
+    ASSERT_EQ(ends.size(), 8u) << result.out;
+    std::map<std::string, int> versions;
+    for (const auto& [location, end] : ends) {
+        EXPECT_EQ(end["completed"], true) << end;
+        ++versions[end["version"].get<std::string>()];
+    }
+    EXPECT_EQ(versions, (std::map<std::string, int>{{"2.00.00", 4}, {"2.10.00", 4}}));
+    EXPECT_EQ(summary["completed"], 8);
+}
+
+TEST(StationRun, TheDemoStationsFailingCardLeavesTheOthersToComplete) {
+    CliScenario scenario;
+    const ToolResult result = RunTool(
+        scenario.Args({"--station", "--cards", "3"}, {"--card", "2", "--final-reply", "0x02"}));
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_THAT(result.out, testing::ContainsRegex("1-1\\.2 #[1-3]: failed in "));
+    EXPECT_THAT(result.out, HasSubstr("  1-1.2: 0 completed, 1 failed\n"));
+    EXPECT_THAT(result.out, HasSubstr("totals: 3 cards, 2 completed, 1 failed, "));
+
+    const ToolResult refused = RunTool(scenario.Args({"--cards", "3"}));
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_THAT(refused.err, HasSubstr("--cards wants a number from 1 to 8, with --station"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -73,6 +74,36 @@ TEST(UpgradeList, JsonHasALineForEveryPortAndOpensNoOtherPort) {
     EXPECT_THAT(line, HasSubstr("\"role\":\"other\""));
     EXPECT_THAT(line, Not(HasSubstr("openable")));  // not the card's: never opened
     EXPECT_THAT(list.out, HasSubstr("{\"event\":\"end\","));
+}
+
+// A port on USB: where its device is plugged in, its ids and its serial number, in the text and
+// in --json; --usb-port lists that location's ports alone.
+TEST(UpgradeList, SaysWhereEachPortIsPluggedInAndKeepsToOneLocation) {
+    const std::string here = "Port_#0005.Hub_#0001";
+    PortDevice located("USB\\VID_1D6B&PID_0105\\" + ProcessTag() + "SN95",
+                       "Diagnostics " + ProcessTag(), "COM95", PortDevice::Parts::Whole, here);
+    PortDevice elsewhere(Instance("far"), "Diagnostics " + ProcessTag(), "COM94",
+                         PortDevice::Parts::Whole, "Port_#0006.Hub_#0001");
+    std::string serial = ProcessTag() + "SN95";
+    for (char& c : serial) c = char(std::toupper(static_cast<unsigned char>(c)));
+
+    const ProgramResult list = RunProgram({KR9300E_UPGRADE, "--list"});
+    EXPECT_THAT(list.out, HasSubstr("  COM95  USB " + here + "  id 1d6b:0105  serial number " +
+                                    serial + "  \"Diagnostics " + ProcessTag() + "\"\n"))
+        << list.out;
+
+    const ProgramResult json = RunProgram({KR9300E_UPGRADE, "--list", "--json"});
+    const size_t at = json.out.find("\"name\":\"COM95\"");
+    ASSERT_NE(at, std::string::npos) << json.out;
+    const std::string line = json.out.substr(at, json.out.find('\n', at) - at);
+    EXPECT_THAT(line, HasSubstr("\"usbLocation\":\"" + here + "\""));
+    EXPECT_THAT(line, HasSubstr("\"vendorId\":\"1d6b\",\"productId\":\"0105\""));
+    EXPECT_THAT(line, HasSubstr("\"serialNumber\":\"" + serial + "\""));
+
+    const ProgramResult one = RunProgram({KR9300E_UPGRADE, "--list", "--usb-port", here});
+    EXPECT_THAT(one.out, HasSubstr("1 serial port:\n")) << one.out;
+    EXPECT_THAT(one.out, HasSubstr("  COM95  USB " + here));
+    EXPECT_THAT(one.out, Not(HasSubstr("COM94")));
 }
 
 }  // namespace

@@ -7,4 +7,9 @@ bool InstallMirroredPorts() {
     return false;
 }
 
+bool StartMirroredRack(const std::vector<cardsim::CardConfig>&, std::string& error) {
+    error = "a rack of simulated cards needs a sysfs tree: Linux only";
+    return false;
+}
+
 }  // namespace demo

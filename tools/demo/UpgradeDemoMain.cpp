@@ -1,11 +1,13 @@
 // kr9300e-upgrade_demo: kr9300e-upgrade, wired to the simulated card.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/CardInterface.h"
 #include "demo/CliDemoArgs.h"
 #include "demo/DemoCard.h"
 #include "demo/DemoOptions.h"
@@ -26,12 +28,59 @@ card K alone, e.g.
 "-- --old-image" takes images dated 2005-06-19, so that the date question comes up:
 "-- --old-image" 使用编译日期为 2005-06-19 的样例固件，会问是否继续:
   kr9300e-upgrade_demo --yes -- --old-image
+"--station --cards N" (Linux, N from 1 to 8) plugs N simulated cards in side by side, the two
+hardware versions in turn, and upgrades them as a station, each in a process of its own;
+"--station --cards N" (Linux, N为1到8) 插入N张模拟数据卡, 两种硬件版本交替, 按产线模式同时升级:
+  kr9300e-upgrade_demo --station --cards 8 -- --time-scale 0.1 --card 3 --final-reply 0x02
 With DLV_SYSFS_ROOT set (Linux), it runs on the ports of that sysfs tree instead, the simulated
 cards of another process, opened as DLV_DEV_ROOT/<name>; of the card options only --time-scale
 then counts.
 )";
 
 std::unique_ptr<demo::DemoCard> g_card;  // lives until the process ends
+int g_rackCards = 0;                     // --station --cards N: a rack of N cards here
+
+// Card `number`'s configuration from its card options.
+bool CardConfigFor(const std::vector<std::string>& cardOptions, int number,
+                   demo::DemoOptions& demoOptions, std::string& error) {
+    std::vector<std::string> args;
+    if (!demo::CardOptionsFor(cardOptions, number, args, error)) return false;
+    std::vector<char*> argv = {const_cast<char*>("kr9300e-upgrade_demo")};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    return demo::ParseDemoOptions(int(argv.size()), argv.data(), demoOptions, error);
+}
+
+// The station's rack: the hardware versions in turn, each card as its card options say.
+bool StartRack(const std::vector<std::string>& cardOptions, std::string& error) {
+    std::vector<cardsim::CardConfig> cards;
+    for (int number = 1; number <= g_rackCards; ++number) {
+        demo::DemoOptions demoOptions;
+        if (!CardConfigFor(cardOptions, number, demoOptions, error)) return false;
+        if (number == 1) platform::SetTimeScale(demoOptions.timeScale);
+        demoOptions.card.version = number % 2 == 0 ? card::kVersionHynix : card::kVersionSamsung;
+        cards.push_back(demoOptions.card);
+    }
+    return demo::StartMirroredRack(cards, error);
+}
+
+// "--cards N" (1 to 8) out of the tool's options; 0 when absent, -1 when N is no such number.
+int TakeCardsOption(std::vector<std::string>& tool) {
+    for (size_t i = 0; i < tool.size(); ++i) {
+        std::string value;
+        size_t end = i + 1;
+        if (tool[i] == "--cards" && i + 1 < tool.size()) {
+            value = tool[i + 1];
+            end = i + 2;
+        } else if (tool[i].rfind("--cards=", 0) == 0) {
+            value = tool[i].substr(8);
+        } else {
+            continue;
+        }
+        tool.erase(tool.begin() + long(i), tool.begin() + long(end));
+        return value.size() == 1 && value[0] >= '1' && value[0] <= '8' ? value[0] - '0' : -1;
+    }
+    return 0;
+}
 
 bool StartCard(const std::vector<std::string>& cardOptions, const cli::CliOptions& options,
                std::string& error) {
@@ -49,6 +98,7 @@ bool StartCard(const std::vector<std::string>& cardOptions, const cli::CliOption
     if (const std::string dir = demo::DemoDataDir(demoOptions); !dir.empty()) {
         platform::SetDataDir(dir);
     }
+    if (g_rackCards > 0) return StartRack(cardOptions, error);
     if (demo::InstallMirroredPorts()) return true;  // the cards are another process's
     g_card = std::make_unique<demo::DemoCard>(demoOptions);
     return g_card->Start(error);
@@ -57,8 +107,23 @@ bool StartCard(const std::vector<std::string>& cardOptions, const cli::CliOption
 }  // namespace
 
 int main(int argc, char** argv) {
-    const demo::CliDemoArgs split =
-        demo::SplitCliDemoArgs(platform::CommandLineArguments(argc, argv));
+    demo::CliDemoArgs split = demo::SplitCliDemoArgs(platform::CommandLineArguments(argc, argv));
+    g_rackCards = TakeCardsOption(split.tool);
+    const bool station =
+        std::find(split.tool.begin(), split.tool.end(), "--station") != split.tool.end();
+    if (g_rackCards < 0 || (g_rackCards > 0 && !station)) {
+        std::fprintf(stderr,
+                     "kr9300e-upgrade_demo: --cards wants a number from 1 to 8, with "
+                     "--station (see --help)\n");
+        return cli::kExitUsage;
+    }
+    const bool counted = std::any_of(split.tool.begin(), split.tool.end(), [](const auto& arg) {
+        return arg == "--count" || arg.rfind("--count=", 0) == 0;
+    });
+    // The station of the rack ends once each of its cards has had its turn.
+    if (g_rackCards > 0 && !counted) {
+        split.tool.insert(split.tool.end(), {"--count", std::to_string(g_rackCards)});
+    }
     std::vector<std::string> unused;
     std::string error;
     if (!demo::CardOptionsFor(split.card, 1, unused, error)) {

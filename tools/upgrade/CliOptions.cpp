@@ -38,6 +38,7 @@ const Flag kFlags[] = {
     {"--version", &CliOptions::version}, {"--list", &CliOptions::list},
     {"--json", &CliOptions::json},       {"--quiet", &CliOptions::quiet},
     {"--trace", &CliOptions::trace},     {"--repeat", &CliOptions::repeat},
+    {"--station", &CliOptions::station},
 };
 
 const Flag* FindFlag(const std::string& name) {
@@ -54,6 +55,26 @@ bool SetAnswer(DateAnswer answer, CliOptions& o, std::string& error) {
         return false;
     }
     o.dateAnswer = answer;
+    return true;
+}
+
+bool SetUsbPort(const std::string& value, CliOptions& o, std::string& error) {
+    if (value.empty()) {
+        error = Text(TextId::UsbPortWanted);
+        return false;
+    }
+    o.stationPorts.push_back(value);  // one upgrade takes one; checked once all are read
+    o.usbPort = value;
+    return true;
+}
+
+bool SetSlots(const std::string& value, CliOptions& o, std::string& error) {
+    unsigned long slots = 0;
+    if (!tooloptions::ParseNumber(value, 8, slots, 10) || slots == 0) {
+        error = Text(TextId::SlotsWanted, {value});
+        return false;
+    }
+    o.slots = int(slots);
     return true;
 }
 
@@ -86,7 +107,8 @@ bool ApplyOption(const std::vector<std::string>& args, size_t& i, CliOptions& o,
         }
         return SetAnswer(arg.name == "--yes" ? DateAnswer::Yes : DateAnswer::No, o, error);
     }
-    if (arg.name != "--data-dir" && arg.name != "--count") {
+    if (arg.name != "--data-dir" && arg.name != "--count" && arg.name != "--usb-port" &&
+        arg.name != "--log" && arg.name != "--slots") {
         error = "unknown option " + arg.name;
         return false;
     }
@@ -106,6 +128,13 @@ bool ApplyOption(const std::vector<std::string>& args, size_t& i, CliOptions& o,
         }
         o.repeat = true;
         return true;
+    }
+    if (arg.name == "--usb-port") return SetUsbPort(value, o, error);
+    if (arg.name == "--slots") return SetSlots(value, o, error);
+    if (arg.name == "--log") {
+        o.logPath = value;
+        if (value.empty()) error = Text(TextId::LogWanted);
+        return !value.empty();
     }
     if (value.empty()) {
         error = "--data-dir wants a folder";
@@ -127,8 +156,23 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
         result.ok = true;
         return result;
     }
+    if (o.station && (o.list || (o.repeat && o.count == 0))) {
+        result.error = Text(TextId::StationAlone);
+        return result;
+    }
+    if (o.station) {
+        o.repeat = false;  // --count counts the station's cards
+        o.usbPort.clear();
+    } else if (o.stationPorts.size() > 1) {
+        result.error = Text(TextId::UsbPortOnce);
+        return result;
+    }
     if (o.list && o.repeat) {
         result.error = "--list does not go with --repeat or --count";
+        return result;
+    }
+    if (o.list && !o.logPath.empty()) {
+        result.error = Text(TextId::LogWithList);
         return result;
     }
     if (!o.dataDir.empty()) {
@@ -143,6 +187,7 @@ std::vector<std::string> ChildArguments(const CliOptions& options) {
     std::vector<std::string> args = {"--json", "--quiet"};
     if (options.trace) args.push_back("--trace");
     if (!options.dataDir.empty()) args.insert(args.end(), {"--data-dir", options.dataDir});
+    if (!options.usbPort.empty()) args.insert(args.end(), {"--usb-port", options.usbPort});
     if (options.dateAnswer == DateAnswer::Yes) args.push_back("--yes");
     if (options.dateAnswer == DateAnswer::No) args.push_back("--no");
     return args;

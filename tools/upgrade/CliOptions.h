@@ -22,7 +22,12 @@ struct CliOptions {
     std::string dataDir;  // empty: the program's folder
     DateAnswer dateAnswer = DateAnswer::Ask;
     bool repeat = false;
-    uint32_t count = 0;  // 0: until Ctrl-C
+    uint32_t count = 0;   // 0: until Ctrl-C
+    std::string usbPort;  // the USB location whose card alone is served; empty: any
+    bool station = false;
+    int slots = 8;                          // --station's cards at once
+    std::vector<std::string> stationPorts;  // --station's locations; empty: every one
+    std::string logPath;                    // the card log; empty: none
 };
 
 struct ParseResult {

@@ -21,6 +21,18 @@ struct CardResult {
     std::string outcome;  // the upgrade's outcome word; empty when the child said none
 };
 
+// What the core decided for the card beside what it shows, as far as it has got: the card's
+// ports, where it is plugged in, and the files it takes.
+struct RunFacts {
+    std::string atPort;
+    std::string usbLocation;  // the AT port's; empty when the system does not say
+    std::string downloadPort;
+    std::string configFile;
+    std::string imageFile;
+    uint64_t imageSize = 0;
+    std::string imageCrc;  // "0x1a2b"; empty until the image's CRC was computed
+};
+
 // How a run ended: the tool's exit code, and for one upgrade its outcome and the code the
 // window would have ended the process with.
 struct RunEnd {
@@ -42,6 +54,8 @@ class EventSink {
     // The image the upgrade takes.
     virtual void Image(const std::string& path) = 0;
     virtual void Progress(const ProgressReport& report) = 0;
+    // Each time one of the facts changes: all of them so far. Not shown to people.
+    virtual void Facts(const RunFacts& /*facts*/) {}
     // A message box, answered OK. `icon`: "warning", "stop", "information" or "none".
     virtual void Box(const std::string& caption, const std::string& icon,
                      const std::string& text) = 0;

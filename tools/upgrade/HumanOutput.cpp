@@ -22,17 +22,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-// The result column: the message on one line.
-std::string OneLine(const std::string& text) {
-    std::string line;
-    for (const std::string& part : SplitLines(text)) {
-        if (part.empty()) continue;
-        if (!line.empty()) line += " ";
-        line += part;
-    }
-    return line;
-}
-
 std::string Row(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Row(const char* format, ...) {
     char text[512];
@@ -44,6 +33,16 @@ std::string Row(const char* format, ...) {
 }
 
 }  // namespace
+
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (const std::string& part : SplitLines(text)) {
+        if (part.empty()) continue;
+        if (!line.empty()) line += " ";
+        line += part;
+    }
+    return line;
+}
 
 std::string Printable(const std::string& text) {
     std::string out;

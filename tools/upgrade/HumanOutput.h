@@ -59,5 +59,7 @@ class HumanOutput : public EventSink {
 // A text as a terminal line shows it: control characters other than the line breaks the
 // caller splits on are written as \xNN, so that a card's reply cannot drive the terminal.
 std::string Printable(const std::string& text);
+// A message on one line: its lines ("\r\n", "\n" or "\r" each) joined by a space.
+std::string OneLine(const std::string& text);
 
 }  // namespace cli

@@ -52,6 +52,17 @@ void JsonOutput::Progress(const ProgressReport& report) {
     Emit(object);
 }
 
+void JsonOutput::Facts(const RunFacts& facts) {
+    Emit(Begin("facts")
+             .Text("atPort", facts.atPort)
+             .Text("usbLocation", facts.usbLocation)
+             .Text("downloadPort", facts.downloadPort)
+             .Text("configFile", facts.configFile)
+             .Text("imageFile", facts.imageFile)
+             .Number("imageSize", int64_t(facts.imageSize))
+             .Text("imageCrc", facts.imageCrc));
+}
+
 void JsonOutput::Box(const std::string& caption, const std::string& icon, const std::string& text) {
     Emit(Begin("box")
              .Text("caption", caption)

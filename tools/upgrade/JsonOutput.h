@@ -22,6 +22,7 @@ class JsonOutput : public EventSink {
     void Version(const std::string& version, const std::string& labelText) override;
     void Image(const std::string& path) override;
     void Progress(const ProgressReport& report) override;
+    void Facts(const RunFacts& facts) override;
     void Box(const std::string& caption, const std::string& icon, const std::string& text) override;
     void Question(const std::string& text, bool goOn, const std::string& by) override;
     void Trace(const std::string& line) override;

@@ -27,6 +27,7 @@ Outputs::Outputs(const CliOptions& options, TextOutput& out, TextOutput& err)
 void Outputs::Each(const std::function<void(EventSink&)>& call) {
     if (m_json) call(*m_json);
     if (m_human) call(*m_human);
+    if (m_extra) call(*m_extra);
 }
 
 void Outputs::Label(const std::string& text) {
@@ -41,6 +42,10 @@ void Outputs::Image(const std::string& path) {
 void Outputs::Progress(const ProgressReport& report) {
     Each([&](EventSink& s) { s.Progress(report); });
 }
+void Outputs::Facts(const RunFacts& facts) {
+    Each([&](EventSink& s) { s.Facts(facts); });
+}
+
 void Outputs::Box(const std::string& caption, const std::string& icon, const std::string& text) {
     Each([&](EventSink& s) { s.Box(caption, icon, text); });
 }

@@ -44,6 +44,7 @@ class Outputs : public EventSink {
     void Version(const std::string& version, const std::string& labelText) override;
     void Image(const std::string& path) override;
     void Progress(const ProgressReport& report) override;
+    void Facts(const RunFacts& facts) override;
     void Box(const std::string& caption, const std::string& icon, const std::string& text) override;
     void Question(const std::string& text, bool goOn, const std::string& by) override;
     void Trace(const std::string& line) override;
@@ -60,6 +61,9 @@ class Outputs : public EventSink {
     void Prompt(const std::string& text);
     void PromptAnswered();
 
+    // A further sink of every event (the card log's), from now on; `sink` outlives this.
+    void AddSink(EventSink* sink) { m_extra = sink; }
+
   private:
     void Each(const std::function<void(EventSink&)>& call);
 
@@ -68,6 +72,7 @@ class Outputs : public EventSink {
     GuardedOutput m_out;
     std::unique_ptr<HumanOutput> m_human;
     std::unique_ptr<JsonOutput> m_json;
+    EventSink* m_extra = nullptr;
     HumanOutput m_prompt;        // where the question is asked
     const bool m_promptOnHuman;  // the human output's stream is that place
 };

@@ -28,6 +28,20 @@ void Probe(platform::PortSystem& ports, ListedPort& port) {
     }
 }
 
+std::string OrDash(const std::string& text) {
+    return text.empty() ? "-" : Printable(text);
+}
+
+// Where the port is plugged in and which USB device it is; nothing for a port off USB.
+std::string UsbFieldsText(const platform::PortInfo& info) {
+    if (info.usbLocation.empty()) return "";
+    const std::string id = info.vendorId.empty() && info.productId.empty()
+                               ? "-"
+                               : OrDash(info.vendorId) + ":" + OrDash(info.productId);
+    return Text(TextId::PortUsbFields,
+                {Printable(info.usbLocation), id, OrDash(info.serialNumber)});
+}
+
 }  // namespace
 
 PortRole RoleOf(const std::string& description) {
@@ -89,7 +103,8 @@ std::string PortListText(const std::vector<ListedPort>& ports) {
     bool card = false;
     bool openable = false;
     for (const ListedPort& port : ports) {
-        text += "  " + Printable(port.info.name) + "  \"" + Printable(port.info.description) + "\"";
+        text += "  " + Printable(port.info.name) + UsbFieldsText(port.info) + "  \"" +
+                Printable(port.info.description) + "\"";
         if (port.role != PortRole::Other) {
             card = true;
             openable = openable || port.openable;
@@ -112,6 +127,10 @@ std::string PortListJson(const std::vector<ListedPort>& ports, const std::string
             .Text("name", port.info.name)
             .Text("description", port.info.description)
             .Text("path", port.info.devicePath)
+            .Text("usbLocation", port.info.usbLocation)
+            .Text("vendorId", port.info.vendorId)
+            .Text("productId", port.info.productId)
+            .Text("serialNumber", port.info.serialNumber)
             .Text("role", RoleName(port.role));
         if (port.probed) object.Flag("openable", port.openable);
         if (port.probed && !port.openable) object.Text("problem", port.problem);

@@ -2,7 +2,11 @@
 
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
+#include "platform/PortsAtUsbLocation.h"
 #include "ui/DownLoad_VarroDlg.h"
+#include "upgrade/CardLog.h"
+#include "upgrade/CardRecorder.h"
+#include "upgrade/CardStation.h"
 #include "upgrade/Outputs.h"
 #include "upgrade/PortListing.h"
 #include "upgrade/Session.h"
@@ -14,6 +18,61 @@ namespace cli {
 namespace {
 
 constexpr char kProgramName[] = "kr9300e-upgrade";
+
+// --usb-port: from here on the ports at that location are all the program sees, the card's
+// search and the download port's alike. Installed over the system the program runs on.
+void KeepToUsbLocation(const CliOptions& options) {
+    if (options.usbPort.empty()) return;
+    // Lives until the process ends: the core's threads may use it up to the end.
+    auto* ports = new platform::PortsAtUsbLocation(platform::CurrentPortSystem(), options.usbPort);
+    platform::SetPortSystem(ports);
+}
+
+bool Prepare(const CliOptions& options, const ProgramHooks& hooks) {
+    std::string error;
+    if (!hooks.prepare || hooks.prepare(options, error)) return true;
+    StandardError().Write(std::string(kProgramName) + ": " + error + "\n");
+    return false;
+}
+
+// --log: opened before any card is touched; false, said on stderr, when it cannot be.
+bool OpenLog(const CliOptions& options, upgrade::CardLog& log) {
+    if (options.logPath.empty()) return true;
+    std::string error;
+    if (log.Open(options.logPath, error)) return true;
+    StandardError().Write(std::string(kProgramName) + ": " + error + "\n");
+    return false;
+}
+
+int RunCardStation(const CliOptions& options, const ProgramHooks& hooks) {
+    upgrade::CardLog log;
+    if (!OpenLog(options, log)) return kExitUsage;
+    // The station's own process sees the ports its children will open (the demo's mirror).
+    if (!Prepare(options, hooks)) return kExitUsage;
+    CardStationSetup setup;
+    setup.program = platform::ProgramPath();
+    setup.slots = options.slots;
+    setup.count = options.count;
+    setup.locations.insert(options.stationPorts.begin(), options.stationPorts.end());
+    setup.listPorts = [] { return platform::CurrentPortSystem().ListPorts(); };
+    setup.childArguments = [&](int card, const std::string& location) {
+        CliOptions child = options;
+        child.usbPort = location;
+        std::vector<std::string> args = ChildArguments(child);
+        if (hooks.childExtra) {
+            const std::vector<std::string> extra = hooks.childExtra(card);
+            args.insert(args.end(), extra.begin(), extra.end());
+        }
+        return args;
+    };
+    TextOutput* human = options.quiet  ? nullptr
+                        : options.json ? &StandardError()
+                                       : &StandardOutput();
+    CardStation station(setup, human, options.json ? &StandardOutput() : nullptr, log);
+    HandleSignals(
+        [&station](Signal signal, SignalSource source) { station.OnSignal(signal, source); });
+    return station.Run();
+}
 
 int RunList(const CliOptions& options) {
     const std::vector<ListedPort> ports = ListSerialPorts(platform::CurrentPortSystem());
@@ -34,7 +93,12 @@ int RunList(const CliOptions& options) {
 }
 
 int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
+    upgrade::CardLog log;
+    if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
+    CardRecorder recorder(log, options.usbPort,
+                          [&outputs](const std::string& error) { outputs.Notice(error); });
+    if (log.IsOpen()) outputs.AddSink(&recorder);
     StationSetup setup;
     setup.program = platform::ProgramPath();
     setup.count = options.count;
@@ -49,6 +113,7 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
     setup.cardPresent = hooks.cardPresent ? hooks.cardPresent : [] {
         return CardPresent(platform::CurrentPortSystem());
     };
+    KeepToUsbLocation(options);
     Station station(setup, outputs);
     // A Ctrl-C, SIGTERM or a lost terminal: no next card; the card in hand decides for itself.
     HandleSignals(
@@ -56,20 +121,19 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
     return station.Run();
 }
 
-bool Prepare(const CliOptions& options, const ProgramHooks& hooks) {
-    std::string error;
-    if (!hooks.prepare || hooks.prepare(options, error)) return true;
-    StandardError().Write(std::string(kProgramName) + ": " + error + "\n");
-    return false;
-}
-
 int RunUpgrade(const CliOptions& options, const ProgramHooks& hooks) {
+    upgrade::CardLog log;  // the process ends inside RunOneUpgrade: it lives to the end
+    if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
+    CardRecorder recorder(log, options.usbPort,
+                          [&outputs](const std::string& error) { outputs.Notice(error); });
+    if (log.IsOpen()) outputs.AddSink(&recorder);
     Session session(outputs);
     // First: every thread started from here on leaves the signals to the signal thread.
     HandleSignals([&session](Signal signal, SignalSource) { session.OnSignal(signal); });
     session.InstallHooks();
     if (!Prepare(options, hooks)) return kExitUsage;
+    KeepToUsbLocation(options);
     if (!options.dataDir.empty()) platform::SetDataDir(options.dataDir);
     RunOneUpgrade(options, outputs, session, hooks.onStep);
 }
@@ -93,8 +157,11 @@ int RunCommand(const std::vector<std::string>& args, const ProgramHooks& hooks) 
     if (options.list) {
         // The list says why a port cannot be opened itself; other traces only with --trace.
         if (!options.trace) platform::SetTraceSink([](const std::string&) {});
-        return Prepare(options, hooks) ? RunList(options) : kExitUsage;
+        if (!Prepare(options, hooks)) return kExitUsage;
+        KeepToUsbLocation(options);
+        return RunList(options);
     }
+    if (options.station) return RunCardStation(options, hooks);
     if (options.repeat) return RunStation(options, hooks);
     return RunUpgrade(options, hooks);
 }

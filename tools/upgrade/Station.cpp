@@ -39,6 +39,18 @@ ProgressReport ProgressOf(const JsonFields& fields) {
     return report;
 }
 
+RunFacts FactsOf(const JsonFields& fields) {
+    RunFacts facts;
+    facts.atPort = TextOf(fields, "atPort");
+    facts.usbLocation = TextOf(fields, "usbLocation");
+    facts.downloadPort = TextOf(fields, "downloadPort");
+    facts.configFile = TextOf(fields, "configFile");
+    facts.imageFile = TextOf(fields, "imageFile");
+    facts.imageSize = uint64_t(NumberOf(fields, "imageSize", 0));
+    facts.imageCrc = TextOf(fields, "imageCrc");
+    return facts;
+}
+
 }  // namespace
 
 Station::Station(StationSetup setup, EventSink& out) : m_setup(std::move(setup)), m_out(out) {}
@@ -79,6 +91,8 @@ void Station::Forward(const std::string& line, CardResult& result, bool& sawCard
         m_out.Image(TextOf(fields, "path"));
     } else if (event == "progress") {
         m_out.Progress(ProgressOf(fields));
+    } else if (event == "facts") {
+        m_out.Facts(FactsOf(fields));
     } else if (event == "box") {
         result.result = TextOf(fields, "text");
         m_out.Box(TextOf(fields, "caption"), TextOf(fields, "icon"), result.result);

@@ -1,9 +1,11 @@
 #include "upgrade/TerminalView.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "common/ControlIds.h"
 #include "platform/Platform.h"
+#include "platform/PortSystem.h"
 #include "ui/AboutDlg.h"
 #include "ui/DialogTemplates.h"
 #include "ui/VersionDlg.h"
@@ -122,6 +124,48 @@ void TerminalView::Progress(int64_t sent, int64_t total, int percent) {
 
 void TerminalView::Outcome(UpgradeOutcome outcome, int code) {
     m_session.SetOutcome(outcome, code);
+}
+
+void TerminalView::ChangeFacts(const std::function<void(RunFacts&)>& change) {
+    RunFacts facts;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        change(m_facts);
+        facts = m_facts;
+    }
+    m_out.Facts(facts);
+}
+
+void TerminalView::PortTaken(CardPort port, const std::string& name) {
+    std::string location;
+    if (port == CardPort::At) {
+        for (const platform::PortInfo& info : platform::CurrentPortSystem().ListPorts()) {
+            if (info.name == name) location = info.usbLocation;
+        }
+    }
+    ChangeFacts([&](RunFacts& facts) {
+        if (port == CardPort::Download) {
+            facts.downloadPort = name;
+            return;
+        }
+        facts.atPort = name;
+        facts.usbLocation = location;
+    });
+}
+
+void TerminalView::Configuration(const std::string& path) {
+    ChangeFacts([&](RunFacts& facts) { facts.configFile = path; });
+}
+
+void TerminalView::ImageChecked(const std::string& path, uint64_t size, bool crcRead,
+                                uint16_t crc) {
+    char crcText[8] = "";
+    if (crcRead) std::snprintf(crcText, sizeof crcText, "0x%04x", unsigned(crc));
+    ChangeFacts([&](RunFacts& facts) {
+        facts.imageFile = path;
+        facts.imageSize = size;
+        facts.imageCrc = crcText;
+    });
 }
 
 void TerminalView::Box(const std::string& caption, const char* icon, const std::string& text) {

@@ -95,9 +95,14 @@ class TerminalView : public TextDialogView, public UpgradeFacts {
     void HardwareVersion(const std::string& version) override;
     void Progress(int64_t sent, int64_t total, int percent) override;
     void Outcome(UpgradeOutcome outcome, int code) override;
+    void PortTaken(CardPort port, const std::string& name) override;
+    void Configuration(const std::string& path) override;
+    void ImageChecked(const std::string& path, uint64_t size, bool crcRead, uint16_t crc) override;
 
   private:
     void Box(const std::string& caption, const char* icon, const std::string& text);
+    // Changes the facts under the lock and says them all.
+    void ChangeFacts(const std::function<void(RunFacts&)>& change);
     // The date question's answer and who gave it.
     bool Answer(const std::string& question, std::string& by);
 
@@ -112,6 +117,7 @@ class TerminalView : public TextDialogView, public UpgradeFacts {
     ProgressMeter m_meter;                    // the transfer's thread only
     std::mutex m_mutex;
     std::string m_version;  // under m_mutex: the card's, said with the label that shows it
+    RunFacts m_facts;       // under m_mutex
 };
 
 }  // namespace cli

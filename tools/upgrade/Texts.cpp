@@ -64,6 +64,20 @@ constexpr const char* kEnglish[] = {
     "totals: {} cards, {} completed, {} failed, {}",
     // TotalsNotDone
     "; of {} asked, {} not done",
+    // StationWaiting
+    "station of {} slots: waiting for cards",
+    // StationStopsTaking
+    "Ctrl-C: no new cards; the cards being written finish (Ctrl-C again within 5 seconds gives "
+    "them up)",
+    // StationGivesUp
+    "Ctrl-C again: the cards being written give up",
+    // LocationTotals
+    "  {}: {} completed, {} failed",
+    // SlotEmpty, SlotWaiting, SlotCompleted, SlotFailed
+    "waiting for a card...",
+    "waiting to start...",
+    "completed",
+    "failed: {}",
     // NoCardAdviceLinux, UnopenableAdviceLinux, NoCardAdviceWindows, UnopenableAdviceWindows
     "no port of the KR9300E card is present: plug the card in; if it still does not show, see "
     "{} (brltty, ModemManager)\n",
@@ -85,6 +99,19 @@ constexpr const char* kEnglish[] = {
     // CanBeOpened, CannotBeOpened
     ", can be opened",
     "cannot be opened",
+    // PortUsbFields
+    "  USB {}  id {}  serial number {}",
+    // UsbPortWanted, UsbPortOnce
+    "--usb-port wants a USB location as --list shows it, e.g. 1-1.3",
+    "--usb-port is given once: one upgrade serves one location (several go with --station)",
+    // SlotsWanted, StationAlone
+    "--slots wants a number of slots from 1 to 8, not \"{}\"",
+    "--station does not go with --list or --repeat",
+    // LogWanted, LogWithList
+    "--log wants a file name",
+    "--log does not go with --list",
+    // CardEndedUnsaid
+    "the card's run ended without saying how (exit code {})",
     // Help
     R"(kr9300e-upgrade: upgrades the firmware of a KR9300E data card, as the DownLoad_Varro
 window does, on a terminal, over SSH, from a script or card after card on a line.
@@ -103,8 +130,18 @@ Usage: kr9300e-upgrade [options]
   --quiet          no lines for people (with --json: the events alone)
   --trace          add the hidden status line and the trace output
   --list           list the serial ports, mark the card's, and say why one cannot be opened
+  --usb-port LOC   only the card plugged in at USB location LOC (as --list shows it); the
+                   ports at other locations are left alone
   --repeat         station mode: after each card, wait for the next one, until Ctrl-C
+  --log FILE       append a record of each card to FILE as it ends (times, location, ports,
+                   version, files, outcome, bytes sent): CSV when FILE ends in .csv, else one
+                   JSON object a line
   --count N        station mode for N cards
+  --station        several cards at once, each in a process of its own, one a USB location:
+                   each card whose AT port appears at a free location is upgraded; with
+                   --count N it stops after N cards, with --usb-port (repeatable) it takes
+                   cards at those locations only
+  --slots N        --station's cards at once, 1 to 8 (8 without it)
   --help           this text
   --version        the tool's version
 
@@ -115,7 +152,8 @@ may not start again. SIGTERM lets a card that is being written finish first.
 Exit codes (the window's own exit codes are in --json's "end" event as "windowExitCode"):
     0  the card confirmed the end of the download: upgraded
     1  the upgrade failed (the port, the link, the card's error replies)
-    2  a bad command line
+    2  a bad command line, or a --log file that cannot be opened for appending; no card
+       was touched
     3  the card is not ready: its version could not be read or is not supported; nothing
        was written
     4  the image was refused: missing, unreadable, a CRC error, or its date declined; nothing
@@ -126,6 +164,7 @@ Exit codes (the window's own exit codes are in --json's "end" event as "windowEx
 --list: 0 when a port of the card is present and can be opened, 1 otherwise.
 Station mode: 0 only when every card asked for completed, 1 when one did not, 130 or 143 when
 it was stopped before that.
+--station: 0 when every card it took completed, 1 otherwise.
 )",
 };
 
@@ -185,6 +224,19 @@ constexpr const char* kChinese[] = {
     "合计: {}张卡, {}张完成, {}张失败, {}",
     // TotalsNotDone
     "; 要求{}张, {}张未做",
+    // StationWaiting
+    "产线共{}个位置: 等待数据卡",
+    // StationStopsTaking
+    "Ctrl-C: 不再接新的数据卡; 正在写入的数据卡会写完 (5秒内再按一次Ctrl-C则放弃它们)",
+    // StationGivesUp
+    "再次Ctrl-C: 放弃正在写入的数据卡",
+    // LocationTotals
+    "  {}: {}张完成, {}张失败",
+    // SlotEmpty, SlotWaiting, SlotCompleted, SlotFailed
+    "等待数据卡...",
+    "等待开始...",
+    "升级完成",
+    "升级失败: {}",
     // NoCardAdviceLinux, UnopenableAdviceLinux, NoCardAdviceWindows, UnopenableAdviceWindows
     "没有KR9300E数据卡的端口: 请插入数据卡; 如仍未出现, 请看 {} (brltty, ModemManager)\n",
     "数据卡的端口打不开: 请看 {} (用户组、udev 规则、ModemManager)\n",
@@ -203,6 +255,19 @@ constexpr const char* kChinese[] = {
     // CanBeOpened, CannotBeOpened
     ", 可以打开",
     "无法打开",
+    // PortUsbFields
+    "  USB位置 {}  标识 {}  序列号 {}",
+    // UsbPortWanted, UsbPortOnce
+    "--usb-port 需要一个USB位置, 与--list所示相同, 例如 1-1.3",
+    "--usb-port 只能给一次: 一次升级只服务一个位置 (多个位置请用--station)",
+    // SlotsWanted, StationAlone
+    "--slots 需要1到8之间的位置数, 而不是\"{}\"",
+    "--station 不能与 --list 或 --repeat 同用",
+    // LogWanted, LogWithList
+    "--log 需要一个文件名",
+    "--log 不能与 --list 同用",
+    // CardEndedUnsaid
+    "数据卡的升级进程没有说明结果就结束了 (退出码 {})",
     // Help
     R"(kr9300e-upgrade: 升级KR9300E数据卡的固件, 与DownLoad_Varro窗口所做的相同, 可在终端上、
 通过SSH、从脚本中使用, 也可在产线上一张接一张地升级。
@@ -219,8 +284,15 @@ constexpr const char* kChinese[] = {
   --quiet          不输出给人看的行 (与--json同用: 只有事件)
   --trace          加上隐藏的状态行和跟踪输出
   --list           列出串口, 标出数据卡的端口, 并说明无法打开的原因
+  --usb-port LOC   只处理插在USB位置LOC上的数据卡 (位置见--list); 其他位置的端口不碰
   --repeat         产线模式: 每张卡之后等待下一张, 直到Ctrl-C
+  --log FILE       每张卡结束时向FILE追加一条记录 (时间、位置、端口、版本号、文件、结果、
+                   已发送字节数): FILE以.csv结尾时为CSV, 否则每行一个JSON对象
   --count N        产线模式, 共N张卡
+  --station        同时升级多张数据卡, 每张一个进程, 每个USB位置一张: AT端口出现在空闲位置上
+                   的数据卡即被升级; 与--count N同用时N张后停止, 与--usb-port (可重复)同用
+                   时只接这些位置上的数据卡
+  --slots N        --station同时升级的数据卡数, 1到8 (不给时为8)
   --help           本说明
   --version        本工具的版本
 
@@ -230,7 +302,7 @@ Ctrl-C立即结束程序, 但正在向数据卡写入升级文件时除外: 此�
 退出码 (窗口本身的退出码在--json的"end"事件中, 名为"windowExitCode"):
     0  数据卡确认下载结束: 已升级
     1  升级失败 (端口、连接、数据卡的错误应答)
-    2  命令行有误
+    2  命令行有误, 或--log的文件无法以追加方式打开; 未碰任何数据卡
     3  数据卡未就绪: 无法读取其版本号或版本号不受支持; 未写入任何内容
     4  升级文件被拒绝: 缺失、无法读取、CRC错误或其日期被拒绝; 未写入任何内容
   129  终端已断开
@@ -238,6 +310,7 @@ Ctrl-C立即结束程序, 但正在向数据卡写入升级文件时除外: 此�
   143  被SIGTERM结束
 --list: 有数据卡的端口且可以打开时为0, 否则为1。
 产线模式: 要求的每张卡都完成时才为0, 有一张未完成时为1, 在此之前被停止时为130或143。
+--station: 接下的每张卡都完成时为0, 否则为1。
 )",
 };
 

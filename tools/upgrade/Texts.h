@@ -42,6 +42,15 @@ enum class TextId {
     TotalsOneCard,  // {cards} {completed} {failed} {time}
     TotalsCards,    // {cards} {completed} {failed} {time}
     TotalsNotDone,  // {asked} {not done}, after the totals
+    // --station.
+    StationWaiting,  // {slots}
+    StationStopsTaking,
+    StationGivesUp,
+    LocationTotals,  // {location} {completed} {failed}
+    SlotEmpty,
+    SlotWaiting,
+    SlotCompleted,
+    SlotFailed,  // {message}
     // --list.
     NoCardAdviceLinux,        // {document}
     UnopenableAdviceLinux,    // {document}
@@ -54,6 +63,16 @@ enum class TextId {
     DownloadPortRole,
     CanBeOpened,
     CannotBeOpened,
+    PortUsbFields,  // {location} {vendor:product} {serial number}
+    // The command line's own errors.
+    UsbPortWanted,
+    UsbPortOnce,
+    SlotsWanted,  // {value}
+    StationAlone,
+    LogWanted,
+    LogWithList,
+    // The card log.
+    CardEndedUnsaid,  // {exit code}
     Help,
     Count_  // the number of texts
 };

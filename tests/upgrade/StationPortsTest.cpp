@@ -1,0 +1,95 @@
+// The station's parent looking at the port list: which cards are new, which were taken out,
+// and which slots wait for their upgrade to start, on the real slot model.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/CardInterface.h"
+#include "upgrade/StationPorts.h"
+
+namespace {
+
+using cli::CardLocationsIn;
+using cli::StationPorts;
+using Ports = std::vector<platform::PortInfo>;
+using Locations = std::vector<std::string>;
+using ui::Moment;
+using ui::SlotState;
+
+platform::PortInfo Port(const std::string& name, const std::string& description,
+                        const std::string& location) {
+    platform::PortInfo port(name, description, "/dev/" + name);
+    port.usbLocation = location;
+    return port;
+}
+
+platform::PortInfo At(const std::string& location) {
+    return Port("ttyUSB" + location, std::string(card::kAtPortDescription) + " (x)", location);
+}
+platform::PortInfo Download(const std::string& location) {
+    return Port("ttyACM" + location, card::kDownloadPortDescription, location);
+}
+
+TEST(CardLocations, OnlyTheCardsPortsAtALocationCountAndOnlyWhereAllowed) {
+    const Ports ports = {At("1-1"), Download("1-2"), Port("ttyUSB9", "FT232R USB UART", "1-3"),
+                         At(""),  // no location: never a station's card
+                         At("1-4")};
+    const cli::CardLocations any = CardLocationsIn(ports, {});
+    EXPECT_EQ(any.ready, (std::set<std::string>{"1-1", "1-4"}));
+    EXPECT_EQ(any.present, (std::set<std::string>{"1-1", "1-2", "1-4"}));
+
+    const cli::CardLocations some = CardLocationsIn(ports, {"1-2", "1-4", "9-9"});
+    EXPECT_EQ(some.ready, (std::set<std::string>{"1-4"}));
+    EXPECT_EQ(some.present, (std::set<std::string>{"1-2", "1-4"}));
+}
+
+class StationPortsTest : public testing::Test {
+  protected:
+    ui::StationModel model{2};
+    StationPorts ports{model, {}};
+};
+
+TEST_F(StationPortsTest, ACardWaitsForItsStartThenIsNotTakenAgainUntilItWasTakenOut) {
+    EXPECT_EQ(ports.Look({At("1-1"), At("1-2")}), (Locations{"1-1", "1-2"}));
+    ASSERT_TRUE(model.CardStarted("1-1", Moment(0)));
+    EXPECT_EQ(ports.Look({At("1-1"), At("1-2")}), (Locations{"1-2"}));
+
+    // The reboot: no port for a moment, then the download port; the card is still the slot's.
+    EXPECT_EQ(ports.Look({At("1-2")}), (Locations{"1-2"}));
+    EXPECT_EQ(ports.Look({Download("1-1"), At("1-2")}), (Locations{"1-2"}));
+    ASSERT_TRUE(model.CardEnded("1-1", ui::CardOutcome::Completed, "done", 0, Moment(10)));
+    EXPECT_EQ(model.Slot(0).state, SlotState::Completed);
+    // Still plugged in after its end: not a new card, whatever port it shows.
+    EXPECT_EQ(ports.Look({At("1-1"), At("1-2")}), (Locations{"1-2"}));
+    EXPECT_EQ(model.Slot(0).state, SlotState::Completed);
+
+    // Taken out, and the next card plugged in at the same place.
+    EXPECT_EQ(ports.Look({At("1-2")}), (Locations{"1-2"}));
+    EXPECT_EQ(ports.Look({At("1-1"), At("1-2")}), (Locations{"1-1", "1-2"}));
+}
+
+TEST_F(StationPortsTest, ACardOnItsDownloadPortAloneIsNoCardToStart) {
+    EXPECT_EQ(ports.Look({Download("1-1")}), Locations{});
+    EXPECT_EQ(model.SlotOf("1-1"), -1);
+    // Its AT port appears (plugged in again normally): now it is one.
+    EXPECT_EQ(ports.Look({At("1-1")}), (Locations{"1-1"}));
+}
+
+TEST_F(StationPortsTest, ACardBeyondTheSlotsWaitsForTheFirstSlotThatIsTakenOut) {
+    EXPECT_EQ(ports.Look({At("1-1"), At("1-2"), At("1-3")}), (Locations{"1-1", "1-2"}));
+    EXPECT_EQ(model.LocationsWaiting(), (Locations{"1-3"}));
+    ASSERT_TRUE(model.CardStarted("1-2", Moment(0)));
+    ASSERT_TRUE(model.CardEnded("1-2", ui::CardOutcome::Failed, "error", 1, Moment(5)));
+    EXPECT_EQ(ports.Look({At("1-1"), At("1-2"), At("1-3")}), (Locations{"1-1"}));
+    EXPECT_EQ(ports.Look({At("1-1"), At("1-3")}), (Locations{"1-1", "1-3"}));
+    EXPECT_EQ(model.SlotOf("1-3"), 1);
+}
+
+TEST(StationPorts, LeavesLocationsItWasNotGivenAlone) {
+    ui::StationModel model(8);
+    StationPorts ports(model, {"1-2"});
+    EXPECT_EQ(ports.Look({At("1-1"), At("1-2"), At("")}), (Locations{"1-2"}));
+    EXPECT_EQ(model.SlotOf("1-1"), -1);
+}
+
+}  // namespace
