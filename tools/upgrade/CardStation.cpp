@@ -80,8 +80,10 @@ void CardStation::OnSignal(Signal signal, SignalSource source) {
     m_stopAsked = now;
     m_woken = true;
     // A terminal's Ctrl-C has reached every child already; what came to the station alone is
-    // passed on, the second Ctrl-C as the give-up it is.
-    if (source == SignalSource::Process || signal == Signal::Terminate) {
+    // passed on, the second Ctrl-C as the give-up it is. The give-up is passed on even after a
+    // terminal's: two Ctrl-Cs in quick succession can reach a busy child as one.
+    const bool giveUp = signal == Signal::Interrupt && again;
+    if (source == SignalSource::Process || signal == Signal::Terminate || giveUp) {
         for (ChildProcess* child : m_children) {
             if (signal != Signal::Interrupt || again) child->Pass(signal);
         }
