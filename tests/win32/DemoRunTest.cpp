@@ -23,7 +23,7 @@ bool WaitForText(HWND window, int id, const std::string& text, uint32_t boundMs 
 
 TEST(Demo, FindsTheSimulatedCardAndDownloadsItsSampleImage) {
     win32_tests::ChildProgram demo(DLV_DEMO_EXE);
-    ASSERT_TRUE(demo.Started());
+    ASSERT_TRUE(demo.Started()) << demo.StartError();
     const HWND window = demo.WaitForWindow(kMainWindowTitle);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(WaitForText(window, IDC_HW_VERSION, "硬件版本号: 2.00.00"))

@@ -39,7 +39,7 @@ constexpr uint32_t kRunBoundMs = 60000;
 // Runs the program to its end, answering each box with Enter as it comes.
 BoxRun RunAnsweringBoxes(const ProgramFolder& folder) {
     win32_tests::ChildProgram program(folder.Exe());
-    EXPECT_TRUE(program.Started());
+    EXPECT_TRUE(program.Started()) << program.StartError();
     EXPECT_NE(win32_tests::ScreenHost::Get(), nullptr);
     const BoxRun run = win32_tests::AnswerBoxesUntilExit(program, {}, kRunBoundMs);
     if (program.Started() && !run.exitCode) ADD_FAILURE() << "the program did not end";

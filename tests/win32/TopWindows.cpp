@@ -139,6 +139,7 @@ ChildProgram::ChildProgram(const std::string& exePath, const std::vector<std::st
     }
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, redirected, 0, nullptr,
                         folder.c_str(), &startup, &m_process)) {
+        m_startError = GetLastError();
         m_process = {};
     }
 }

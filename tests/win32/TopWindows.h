@@ -48,6 +48,8 @@ class ChildProgram {
     ChildProgram& operator=(const ChildProgram&) = delete;
 
     bool Started() const { return m_process.hProcess != nullptr; }
+    // Why it did not start: CreateProcess's error, for the test's failure message.
+    std::string StartError() const { return "CreateProcess error " + std::to_string(m_startError); }
     DWORD ProcessId() const { return m_process.dwProcessId; }
     HWND WaitForWindow(const std::string& title, uint32_t boundMs = 20000) const;
     // The exit code once it has ended, waiting at most `boundMs`; nothing when it still runs.
@@ -55,6 +57,7 @@ class ChildProgram {
 
   private:
     PROCESS_INFORMATION m_process{};
+    DWORD m_startError = 0;
 };
 
 // What a program wrote on stdout and stderr, and its exit code: none when it did not end

@@ -85,7 +85,7 @@ TEST(WindowsZip, EveryToolAnswersFromTheUnpackedFolder) {
 TEST(WindowsZip, WindowDemoShowsItsHelpInABoxWithoutAConsole) {
     win32_tests::ChildProgram demo(Unpacked("demo\\DownLoad_Varro_demo.exe"), {"--help"},
                                    INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(demo.Started());
+    ASSERT_TRUE(demo.Started()) << demo.StartError();
     ASSERT_NE(win32_tests::ScreenHost::Get(), nullptr);
     const win32_tests::BoxRun run = win32_tests::AnswerBoxesUntilExit(demo, {}, 20000);
     ASSERT_EQ(run.boxes.size(), 1u);
@@ -188,7 +188,7 @@ class WindowDemoFromTheZip : public testing::TestWithParam<WindowDemoCase> {};
 TEST_P(WindowDemoFromTheZip, RunsItsCardsUpgradeToTheEnd) {
     const WindowDemoCase& c = GetParam();
     win32_tests::ChildProgram demo(Unpacked("demo\\DownLoad_Varro_demo.exe"), c.args);
-    ASSERT_TRUE(demo.Started());
+    ASSERT_TRUE(demo.Started()) << demo.StartError();
     ASSERT_NE(win32_tests::ScreenHost::Get(), nullptr);
     const win32_tests::BoxRun run = win32_tests::AnswerBoxesUntilExit(demo);
     EXPECT_EQ(run.boxes, c.boxes);
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowsZip, ProgramWithoutACardSearchesAndEndsWhenItsWindowCloses) {
     win32_tests::OutputFile trace;
     win32_tests::ChildProgram program(Unpacked("DownLoad_Varro.exe"), {}, trace.Handle());
-    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.Started()) << program.StartError();
     const HWND window = program.WaitForWindow(kMainWindowTitle);
     ASSERT_NE(window, nullptr);
     const ULONGLONG end = GetTickCount64() + 20000;
