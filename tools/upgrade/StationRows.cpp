@@ -58,8 +58,8 @@ std::string StationRow(const ui::StationSlot& slot, int columns) {
         std::snprintf(speed, sizeof speed, "%.1f KB/s", double(*slot.bytesPerSecond) / 1024);
     }
     const std::string row = Padded(slot.location.empty() ? "-" : slot.location, 10) + " " +
-                            Padded(carded ? "#" + std::to_string(slot.card) : "", 4) + " " +
-                            Padded(slot.version, 8) + " " + Padded(percent, 4) + " " +
+                            Padded(carded ? std::string("#") + std::to_string(slot.card) : "", 4) +
+                            " " + Padded(slot.version, 8) + " " + Padded(percent, 4) + " " +
                             Padded(speed, 11) + " " + SlotStateText(slot);
     return CutToColumns(Printable(row), columns > 1 ? columns - 1 : columns);
 }
