@@ -15,15 +15,6 @@ namespace {
 // The watcher's waits are bounded; it simply waits again.
 constexpr uint32_t kWatchBoundMs = 60000;
 
-// Real ptys where the system has them, so that the tool meets the card on serial ports; the
-// in-process link elsewhere (Windows).
-cardsim::Link DemoLinkKind() {
-    const std::vector<cardsim::Link> links = cardsim::AvailableLinks();
-    return std::find(links.begin(), links.end(), cardsim::Link::Pty) != links.end()
-               ? cardsim::Link::Pty
-               : cardsim::Link::InProcess;
-}
-
 cardsim::CardConfig ConfigFor(const DemoOptions& options) {
     cardsim::CardConfig config = options.card;
     if (options.noSwitchCommands > 0) config.switchOnDownloadCommand = false;
@@ -39,6 +30,13 @@ void TracePorts(const std::string& what, const std::vector<platform::PortInfo>& 
 }
 
 }  // namespace
+
+cardsim::Link DemoLinkKind() {
+    const std::vector<cardsim::Link> links = cardsim::AvailableLinks();
+    return std::find(links.begin(), links.end(), cardsim::Link::Pty) != links.end()
+               ? cardsim::Link::Pty
+               : cardsim::Link::InProcess;
+}
 
 DemoCard::DemoCard(const DemoOptions& options)
     : m_card(ConfigFor(options), DemoLinkKind()),

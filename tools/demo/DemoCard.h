@@ -15,6 +15,10 @@
 
 namespace demo {
 
+// Real ptys where the system has them, so that the tool meets the card on serial ports; the
+// in-process link elsewhere (Windows).
+cardsim::Link DemoLinkKind();
+
 class DemoCard {
   public:
     explicit DemoCard(const DemoOptions& options);

@@ -12,6 +12,7 @@
 #include "demo/DemoCard.h"
 #include "demo/DemoOptions.h"
 #include "demo/MirroredPorts.h"
+#include "demo/StationRackPorts.h"
 #include "platform/Platform.h"
 #include "upgrade/Program.h"
 
@@ -28,9 +29,11 @@ card K alone, e.g.
 "-- --old-image" takes images dated 2005-06-19, so that the date question comes up:
 "-- --old-image" 使用编译日期为 2005-06-19 的样例固件，会问是否继续:
   kr9300e-upgrade_demo --yes -- --old-image
-"--station --cards N" (Linux, N from 1 to 8) plugs N simulated cards in side by side, the two
-hardware versions in turn, and upgrades them as a station, each in a process of its own;
-"--station --cards N" (Linux, N为1到8) 插入N张模拟数据卡, 两种硬件版本交替, 按产线模式同时升级:
+"--station --cards N" (N from 1 to 8) plugs N simulated cards in side by side, the two
+hardware versions in turn, and upgrades them as a station, each in a process of its own (on
+Windows each card lives in its own process, which takes it out of the station's list);
+"--station --cards N" (N为1到8) 插入N张模拟数据卡, 两种硬件版本交替, 按产线模式同时升级
+(在 Windows 上每张卡在自己的进程里, 该进程取走后它就从产线的端口列表中消失):
   kr9300e-upgrade_demo --station --cards 8 -- --time-scale 0.1 --card 3 --final-reply 0x02
 With DLV_SYSFS_ROOT set (Linux), it runs on the ports of that sysfs tree instead, the simulated
 cards of another process, opened as DLV_DEV_ROOT/<name>; of the card options only --time-scale
@@ -39,25 +42,38 @@ then counts.
 
 std::unique_ptr<demo::DemoCard> g_card;  // lives until the process ends
 int g_rackCards = 0;                     // --station --cards N: a rack of N cards here
+std::unique_ptr<demo::StationRackPorts> g_stationRack;  // that rack, where there are no ptys
+std::string g_rackFolder;  // a station child's: the rack its card came from
 
-// Card `number`'s configuration from its card options.
-bool CardConfigFor(const std::vector<std::string>& cardOptions, int number,
-                   demo::DemoOptions& demoOptions, std::string& error) {
-    std::vector<std::string> args;
-    if (!demo::CardOptionsFor(cardOptions, number, args, error)) return false;
+bool ParseCardOptions(std::vector<std::string> args, demo::DemoOptions& demoOptions,
+                      std::string& error) {
     std::vector<char*> argv = {const_cast<char*>("kr9300e-upgrade_demo")};
     for (std::string& arg : args) argv.push_back(arg.data());
     return demo::ParseDemoOptions(int(argv.size()), argv.data(), demoOptions, error);
 }
 
-// The station's rack: the hardware versions in turn, each card as its card options say.
+// The station's rack: the hardware versions in turn, each card as its card options say. On
+// ptys the cards live here and the children list them through a sysfs tree; elsewhere each
+// lives in its child, and the rack here is the port list of their seats.
 bool StartRack(const std::vector<std::string>& cardOptions, std::string& error) {
-    std::vector<cardsim::CardConfig> cards;
+    std::vector<std::vector<std::string>> seats;
     for (int number = 1; number <= g_rackCards; ++number) {
+        std::vector<std::string> options;
+        if (!demo::CardOptionsFor(cardOptions, number, options, error)) return false;
+        const char* version = number % 2 == 0 ? card::kVersionHynix : card::kVersionSamsung;
+        options.insert(options.end(), {"--version", version});
+        seats.push_back(options);
+    }
+    if (demo::DemoLinkKind() != cardsim::Link::Pty) {
+        g_stationRack = std::make_unique<demo::StationRackPorts>();
+        if (!g_stationRack->Start(seats, error)) return false;
+        platform::SetPortSystem(g_stationRack.get());
+        return true;
+    }
+    std::vector<cardsim::CardConfig> cards;
+    for (const std::vector<std::string>& options : seats) {
         demo::DemoOptions demoOptions;
-        if (!CardConfigFor(cardOptions, number, demoOptions, error)) return false;
-        if (number == 1) platform::SetTimeScale(demoOptions.timeScale);
-        demoOptions.card.version = number % 2 == 0 ? card::kVersionHynix : card::kVersionSamsung;
+        if (!ParseCardOptions(options, demoOptions, error)) return false;
         cards.push_back(demoOptions.card);
     }
     return demo::StartMirroredRack(cards, error);
@@ -82,23 +98,31 @@ int TakeCardsOption(std::vector<std::string>& tool) {
     return 0;
 }
 
+// This process's card options: a station child's are its seat's in the rack.
+bool OwnCardOptions(std::vector<std::string> cardOptions, const cli::CliOptions& options,
+                    std::vector<std::string>& args, std::string& error) {
+    if (demo::TakeRackFolder(cardOptions, g_rackFolder)) {
+        return demo::TakeSeat(g_rackFolder, options.usbPort, args, error);
+    }
+    return demo::CardOptionsFor(cardOptions, 1, args, error);
+}
+
 bool StartCard(const std::vector<std::string>& cardOptions, const cli::CliOptions& options,
                std::string& error) {
     std::vector<std::string> args;
-    if (!demo::CardOptionsFor(cardOptions, 1, args, error)) return false;
+    if (!OwnCardOptions(cardOptions, options, args, error)) return false;
     error = demo::MisplacedCardOption(args);
     if (!error.empty()) return false;
     if (!options.dataDir.empty()) args.insert(args.end(), {"--data-dir", options.dataDir});
-    std::vector<char*> argv = {const_cast<char*>("kr9300e-upgrade_demo")};
-    for (std::string& arg : args) argv.push_back(arg.data());
     demo::DemoOptions demoOptions;
-    if (!demo::ParseDemoOptions(int(argv.size()), argv.data(), demoOptions, error)) return false;
+    if (!ParseCardOptions(args, demoOptions, error)) return false;
     platform::SetTimeScale(demoOptions.timeScale);
     // --old-image: the tool reads the old images' folder, as it would read --data-dir's.
     if (const std::string dir = demo::DemoDataDir(demoOptions); !dir.empty()) {
         platform::SetDataDir(dir);
     }
     if (g_rackCards > 0) return StartRack(cardOptions, error);
+    if (!g_rackFolder.empty()) demo::PlaceInSeat(options.usbPort, demoOptions.card);
     if (demo::InstallMirroredPorts()) return true;  // the cards are another process's
     g_card = std::make_unique<demo::DemoCard>(demoOptions);
     return g_card->Start(error);
@@ -139,6 +163,11 @@ int main(int argc, char** argv) {
     };
     hooks.childExtra = [&split](int card) {
         std::vector<std::string> extra = {"--"};
+        if (g_stationRack) {  // each child finds its own seat's options in the rack
+            const std::vector<std::string> rack = g_stationRack->ChildArguments();
+            extra.insert(extra.end(), rack.begin(), rack.end());
+            return extra;
+        }
         std::vector<std::string> options;
         std::string error;
         if (demo::CardOptionsFor(split.card, card, options, error)) {
@@ -150,6 +179,7 @@ int main(int argc, char** argv) {
     hooks.cardPresent = [] { return false; };
     hooks.helpTail = kHelpTail;
     const int exitCode = cli::RunProgram(split.tool, hooks);
+    g_stationRack.reset();  // its children have ended: its folder goes
     // The simulated card's threads still run (after --list): no static destructors under them.
     std::fflush(stdout);
     std::fflush(stderr);
