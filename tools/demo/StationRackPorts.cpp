@@ -41,14 +41,15 @@ bool WriteOptions(const std::string& path, const std::vector<std::string>& optio
     std::string text;
     for (const std::string& option : options) {
         if (option.find('\n') != std::string::npos) {
-            error = "a card option of a station's rack cannot hold a line break: " + option;
+            error = std::string("模拟机架的数据卡选项不能含换行 / ") +
+                    "a rack's card option cannot hold a line break: " + option;
             return false;
         }
         text += option + "\n";
     }
     const File file(platform::OpenFile(path, "wb"));
     if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
-        error = "cannot write " + path + ": " + std::generic_category().message(errno);
+        error = "无法写入 / cannot write " + path + ": " + std::generic_category().message(errno);
         return false;
     }
     return true;
@@ -57,8 +58,9 @@ bool WriteOptions(const std::string& path, const std::vector<std::string>& optio
 bool ReadOptions(const std::string& path, std::vector<std::string>& options, std::string& error) {
     const File file(platform::OpenFile(path, "rb"));
     if (!file) {
-        error = "the card of the seat is not in the rack: " + path + ": " +
-                std::generic_category().message(errno);
+        error =
+            "该位置的模拟数据卡已不在机架上 / the card of the seat is not in the rack: " + path +
+            ": " + std::generic_category().message(errno);
         return false;
     }
     options.clear();
@@ -85,13 +87,14 @@ StationRackPorts::~StationRackPorts() {
 bool StationRackPorts::Start(const std::vector<std::vector<std::string>>& seatOptions,
                              std::string& error) {
     if (seatOptions.size() > size_t(kMaxSeats)) {
-        error = "a rack has at most " + std::to_string(kMaxSeats) + " seats";
+        error = "模拟机架最多有 " + std::to_string(kMaxSeats) + " 个位置 / a rack has at most " +
+                std::to_string(kMaxSeats) + " seats";
         return false;
     }
     std::error_code made;
     m_folder = platform::MakeTemporaryFolder("dlv-rack", made);
     if (m_folder.empty()) {
-        error = "cannot make the rack's folder: " + made.message();
+        error = "无法创建模拟机架的文件夹 / cannot make the rack's folder: " + made.message();
         return false;
     }
     for (size_t seat = 0; seat < seatOptions.size(); ++seat) {
@@ -144,14 +147,17 @@ bool TakeRackFolder(std::vector<std::string>& cardOptions, std::string& folder) 
 bool TakeSeat(const std::string& folder, const std::string& location,
               std::vector<std::string>& options, std::string& error) {
     if (SeatAt(location) < 0) {
-        error = "no seat of the rack is at USB location \"" + location + "\"";
+        const std::string where = "\"" + location + "\"";
+        error = "模拟机架在USB位置 " + where +
+                " 没有座位 / no seat of the rack is at USB location " + where;
         return false;
     }
     const std::string path = folder + platform::PathSeparator() + location;
     if (!ReadOptions(path, options, error)) return false;
     std::error_code removed;
     if (!platform::RemoveFile(path, removed)) {
-        error = "cannot take the card out of the rack: " + path + ": " + removed.message();
+        error = "无法从机架上取出模拟数据卡 / cannot take the card out of the rack: " + path +
+                ": " + removed.message();
         return false;
     }
     platform::Trace("card: taken out of the rack at " + location);
