@@ -31,9 +31,9 @@ card K alone, e.g.
   kr9300e-upgrade_demo --yes -- --old-image
 "--station --cards N" (N from 1 to 8) plugs N simulated cards in side by side, the two
 hardware versions in turn, and upgrades them as a station, each in a process of its own (on
-Windows each card lives in its own process, which takes it out of the station's list);
-"--station --cards N" (N为1到8) 插入N张模拟数据卡, 两种硬件版本交替, 按产线模式同时升级
-(在 Windows 上每张卡在自己的进程里, 该进程取走后它就从产线的端口列表中消失):
+Windows, which has no ptys, each card lives in the process that upgrades it);
+"--station --cards N" (N为1到8) 插入N张模拟数据卡, 两种硬件版本交替, 按产线模式同时升级,
+每张卡一个进程 (Windows 上没有 pty, 每张模拟数据卡就在升级它的进程里):
   kr9300e-upgrade_demo --station --cards 8 -- --time-scale 0.1 --card 3 --final-reply 0x02
 With DLV_SYSFS_ROOT set (Linux), it runs on the ports of that sysfs tree instead, the simulated
 cards of another process, opened as DLV_DEV_ROOT/<name>; of the card options only --time-scale
