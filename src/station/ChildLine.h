@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "station/CardRecorder.h"
+
 namespace station {
 
 struct ChildLine {
@@ -16,6 +18,9 @@ struct ChildLine {
     std::string Text(const char* key) const;
     // The event's number field `key`; `absent` when it has none.
     int64_t Number(const char* key, int64_t absent) const;
+    double Decimal(const char* key, double absent) const;
+    // A "facts" event's facts.
+    CardFacts Facts() const;
 
     std::string raw;
     nlohmann::json event;  // an object, or discarded when the line is no event

@@ -11,6 +11,10 @@ namespace {
 
 // What a card whose child could not be started ends with, as the child's own failure.
 constexpr int kNotStartedExitCode = 1;
+// A child that Ctrl-C or SIGTERM ended: 128 + the signal, as the command line's exit codes
+// (and a Windows child's Ctrl-C end, read as SIGINT's).
+constexpr int kInterruptedExitCode = 130;
+constexpr int kTerminatedExitCode = 143;
 
 ui::Moment Ms(double seconds) {
     return ui::Moment(int64_t(seconds * 1000));
@@ -56,6 +60,10 @@ void Engine::StopTaking() {
 }
 
 void Engine::Look() {
+    if (m_setup.oneAfterAnother) {
+        StartNext();
+        return;
+    }
     for (const std::string& location : m_ports.Look(m_setup.listPorts())) {
         if (!Taking()) break;
         if (m_cards.count(location) == 0) StartCard(location);
@@ -80,6 +88,20 @@ void Engine::PassToChildren(platform::ChildSignal signal) {
     for (platform::ChildProcess* child : m_children) child->Pass(signal);
 }
 
+void Engine::StartNext() {
+    if (!m_cards.empty() || !Taking()) return;
+    if (m_removalPending) {
+        if (m_setup.cardPresent && m_setup.cardPresent()) {
+            if (!m_toldTakeOut && m_listener) m_listener->TakeCardOut(m_last);
+            m_toldTakeOut = true;
+            return;
+        }
+        m_model.CardRemoved(kAnyLocation);
+        m_removalPending = false;
+    }
+    StartCard(kAnyLocation);
+}
+
 void Engine::StartCard(const std::string& location) {
     if (!m_model.CardStarted(location, Ms(SteadySeconds()))) return;
     auto card = std::make_unique<Card>();
@@ -89,8 +111,10 @@ void Engine::StartCard(const std::string& location) {
     run.start = SteadySeconds();
     if (m_log && m_log->IsOpen()) {
         card->log = m_log;
+        const std::string recordLocation =
+            m_setup.oneAfterAnother ? m_setup.recordLocation : location;
         card->recorder = std::make_unique<CardRecorder>(
-            *card->log, location, m_setup.language, [this](const std::string& error) {
+            *card->log, recordLocation, m_setup.language, [this](const std::string& error) {
                 if (m_listener) m_listener->LogError(error);
             });
         card->recorder->BeginCard(run.number);
@@ -132,6 +156,7 @@ void Engine::HandleLine(Card& card, const std::string& text) {
         if (recorder) recorder->Label(line.Text("text"));
     } else if (line.kind == "version") {
         run.version = line.Text("version");
+        run.sawCard = true;
         m_model.VersionKnown(run.location, run.version);
         if (recorder) recorder->Version(run.version);
     } else if (line.kind == "image") {
@@ -144,15 +169,7 @@ void Engine::HandleLine(Card& card, const std::string& text) {
             m_model.Progress(run.location, sent, total, Ms(SteadySeconds()));
         }
     } else if (line.kind == "facts") {
-        CardFacts facts;
-        facts.atPort = line.Text("atPort");
-        facts.usbLocation = line.Text("usbLocation");
-        facts.downloadPort = line.Text("downloadPort");
-        facts.configFile = line.Text("configFile");
-        facts.imageFile = line.Text("imageFile");
-        facts.imageSize = uint64_t(line.Number("imageSize", 0));
-        facts.imageCrc = line.Text("imageCrc");
-        if (recorder) recorder->Facts(facts);
+        if (recorder) recorder->Facts(line.Facts());
     } else if (line.kind == "box") {
         run.result = line.Text("text");
         if (recorder) recorder->Box(run.result);
@@ -170,11 +187,21 @@ void Engine::EndCard(Card& card, int exitCode) {
     if (run.outcome.empty() && run.result.empty()) {
         run.result = CardEndedUnsaid(exitCode, m_setup.language);
     }
-    m_allCompleted = m_allCompleted && run.completed;
+    const bool signalled = exitCode == kInterruptedExitCode || exitCode == kTerminatedExitCode;
+    run.counted =
+        !m_setup.oneAfterAnother || run.sawCard || !(signalled || run.outcome == "cancelled");
+    if (m_setup.oneAfterAnother) {
+        m_removalPending = true;
+        m_toldTakeOut = false;
+        m_last = run;
+    }
+    if (run.counted) m_allCompleted = m_allCompleted && run.completed;
     m_model.CardEnded(run.location,
                       run.completed ? ui::CardOutcome::Completed : ui::CardOutcome::Failed,
                       OneLine(run.result), exitCode, Ms(SteadySeconds()));
-    if (card.recorder) card.recorder->CardEnded(run.outcome, run.result, exitCode, run.seconds);
+    if (card.recorder && run.counted) {
+        card.recorder->CardEnded(run.outcome, run.result, exitCode, run.seconds);
+    }
     if (m_listener) m_listener->CardEnded(run);
 }
 

@@ -4,6 +4,8 @@
 // child reports, and writes each card's log record as its child ends. Its front ends (the
 // command line's --station, the station windows) say and show what it tells them.
 //
+// One card after another (--repeat) is the station with one slot, for a card at any port.
+//
 // It runs on its owner's thread: the owner calls Look and Pump (the command line in its loop,
 // a window from its timer). A child's output is read on a thread of its own, which only
 // queues what it read; WaitForReports lets a loop sleep until there is something to pump.
@@ -32,15 +34,19 @@ namespace station {
 // One card's run, as the station has followed it so far.
 struct CardRun {
     std::string location;
-    int number = 0;     // the station's count, from 1
-    double start = 0;   // SteadySeconds
-    std::string version;  // the card's hardware version; empty while unknown
-    std::string result;   // the last box's text, or why the child did not start
-    std::string outcome;  // the run's outcome word; empty while (or when) it said none
+    int number = 0;        // the station's count, from 1
+    double start = 0;      // SteadySeconds
+    std::string version;   // the card's hardware version; empty while unknown
+    std::string result;    // the last box's text, or why the child did not start
+    std::string outcome;   // the run's outcome word; empty while (or when) it said none
+    bool sawCard = false;  // its child read the card's version
     // Once ended:
     int exitCode = 0;
     bool completed = false;  // the child ended with 0 after saying "completed"
     double seconds = 0;
+    // One after another: false for a child that a signal (or its own Ctrl-C) ended while it
+    // waited for its card. That is no card: it has no record.
+    bool counted = true;
 };
 
 // What the station tells its front end, on the owner's thread.
@@ -53,6 +59,9 @@ class StationListener {
     virtual void CardLine(const CardRun& /*card*/, const ChildLine& /*line*/) {}
     // The card's child has ended (or never started); its record is written.
     virtual void CardEnded(const CardRun& /*card*/) {}
+    // One after another: the card before is still plugged in; the next starts once it is
+    // taken out. Once between two cards.
+    virtual void TakeCardOut(const CardRun& /*last*/) {}
     // A card's record could not be written.
     virtual void LogError(const std::string& /*error*/) {}
 };
@@ -67,10 +76,20 @@ struct EngineSetup {
     std::set<std::string> locations;  // empty: every location
     platform::ChildStart childStart;
     Language language = Language::Chinese;  // of the texts the station says itself
+    // One card after another: the one slot's card is at any port, its child starts at once
+    // (it waits for its card itself), and the next card's only once no port of a card is
+    // present (`cardPresent`). `childArguments` gets kAnyLocation; `recordLocation` is a
+    // record's location where the card's AT port says none.
+    bool oneAfterAnother = false;
+    std::function<bool()> cardPresent;
+    std::string recordLocation;
 };
 
 class Engine {
   public:
+    // The location of the one slot of one card after another.
+    static constexpr char kAnyLocation[] = "*";
+
     // `listener` may be null, and outlives this.
     Engine(EngineSetup setup, StationListener* listener);
     ~Engine();  // waits for the children still running
@@ -120,6 +139,8 @@ class Engine {
         int exitCode = 0;
     };
 
+    // One after another: the next card's child, once the card before is out.
+    void StartNext();
     void StartCard(const std::string& location);
     void Handle(const Report& report);
     void HandleLine(Card& card, const std::string& text);
@@ -133,6 +154,9 @@ class Engine {
     bool m_taking = true;
     uint32_t m_started = 0;
     bool m_allCompleted = true;
+    bool m_removalPending = false;  // one after another: the card before may still be in
+    bool m_toldTakeOut = false;
+    CardRun m_last;                                        // one after another: the card before
     std::map<std::string, std::unique_ptr<Card>> m_cards;  // by location
 
     std::mutex m_mutex;

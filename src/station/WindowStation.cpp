@@ -12,9 +12,8 @@ EngineSetup EngineSetupOf(WindowStationSetup setup) {
     engine.program = setup.program;
     engine.slots = setup.slots;
     engine.locations = setup.locations;
-    engine.listPorts = setup.listPorts ? setup.listPorts : [] {
-        return platform::CurrentPortSystem().ListPorts();
-    };
+    engine.listPorts = setup.listPorts ? setup.listPorts
+                                       : [] { return platform::CurrentPortSystem().ListPorts(); };
     engine.childArguments = [extra = setup.childArguments, perCard = setup.cardArguments](
                                 int card, const std::string& location) {
         std::vector<std::string> args = {"--json", "--quiet", "--usb-port", location};
@@ -25,7 +24,7 @@ EngineSetup EngineSetupOf(WindowStationSetup setup) {
         }
         return args;
     };
-    engine.childStart.noConsole = true;  // a window program's console child: no console window
+    engine.childStart.noConsole = true;   // a window program's console child: no console window
     engine.language = Language::Chinese;  // the windows' language
     return engine;
 }

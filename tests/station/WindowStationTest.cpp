@@ -54,8 +54,8 @@ class WindowStationTest : public testing::Test {
         ASSERT_TRUE(m_mirror->Ok()) << m_mirror->Error();
         SetTestVariable("DLV_SYSFS_ROOT", m_mirror->SysfsRoot());
         SetTestVariable("DLV_DEV_ROOT", m_mirror->DevRoot());
-        m_ports = std::make_unique<platform::LinuxPortSystem>(m_mirror->SysfsRoot(),
-                                                              m_mirror->DevRoot());
+        m_ports =
+            std::make_unique<platform::LinuxPortSystem>(m_mirror->SysfsRoot(), m_mirror->DevRoot());
     }
 
     // What the window program hands over, the demo form of the command line as the child.

@@ -5,13 +5,13 @@
 #include "platform/PortsAtUsbLocation.h"
 #include "station/CardLog.h"
 #include "ui/DownLoad_VarroDlg.h"
+#include "upgrade/CardAfterCard.h"
 #include "upgrade/CardRecorder.h"
 #include "upgrade/CardStation.h"
 #include "upgrade/Outputs.h"
 #include "upgrade/PortListing.h"
 #include "upgrade/Session.h"
 #include "upgrade/Signals.h"
-#include "upgrade/Station.h"
 #include "upgrade/UpgradeRun.h"
 
 namespace cli {
@@ -96,12 +96,10 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
     station::CardLog log;
     if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
-    CardRecorder recorder(log, options.usbPort,
-                          [&outputs](const std::string& error) { outputs.Notice(error); });
-    if (log.IsOpen()) outputs.AddSink(&recorder);
-    StationSetup setup;
+    CardAfterCardSetup setup;
     setup.program = platform::ProgramPath();
     setup.count = options.count;
+    setup.usbLocation = options.usbPort;
     setup.childArguments = [&](int card) {
         std::vector<std::string> args = ChildArguments(options);
         if (hooks.childExtra) {
@@ -114,7 +112,7 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
         return CardPresent(platform::CurrentPortSystem());
     };
     KeepToUsbLocation(options);
-    Station station(setup, outputs);
+    CardAfterCard station(setup, outputs, &log);
     // A Ctrl-C, SIGTERM or a lost terminal: no next card; the card in hand decides for itself.
     HandleSignals(
         [&station](Signal signal, SignalSource source) { station.OnSignal(signal, source); });
