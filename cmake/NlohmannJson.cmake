@@ -1,4 +1,4 @@
-# nlohmann_json::nlohmann_json: JSON for the command line and its tests, headers only. In the
+# nlohmann_json::nlohmann_json: JSON for the command line, the station and their tests, headers only. In the
 # Windows build the host's headers, from a folder of their own, since the host's /usr/include
 # must not shadow mingw-w64's headers.
 if(WIN32)

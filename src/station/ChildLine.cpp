@@ -3,7 +3,7 @@
 namespace station {
 
 ChildLine::ChildLine(const std::string& line)
-    : raw(line), event(nlohmann::json::parse(line, nullptr, false)) {
+    : raw(line), event(nlohmann::ordered_json::parse(line, nullptr, false)) {
     kind = Text("event");
 }
 

@@ -23,8 +23,8 @@ struct ChildLine {
     CardFacts Facts() const;
 
     std::string raw;
-    nlohmann::json event;  // an object, or discarded when the line is no event
-    std::string kind;      // the event's "event"
+    nlohmann::ordered_json event;  // an object, or discarded when the line is no event
+    std::string kind;              // the event's "event"
 };
 
 }  // namespace station

@@ -27,25 +27,15 @@ std::vector<std::string> ChildScript(const std::string& version, const std::stri
                                      int exitCode, std::string outcome = "") {
     if (outcome.empty()) outcome = box == kCompletedText ? "completed" : "final-reply-error";
     const std::string events =
-        cli::JsonObject().Text("event", "label").Text("text", "设备检测中...").Line() + "\n" +
-        cli::JsonObject()
-            .Text("event", "version")
-            .Text("version", version)
-            .Text("text", "硬件版本号: " + version)
-            .Line() +
-        "\n" + cli::JsonObject().Text("event", "progress").Number("percent", 100).Line() + "\n" +
-        cli::JsonObject()
-            .Text("event", "box")
-            .Text("caption", "kr9300e-upgrade")
-            .Text("icon", "warning")
-            .Text("text", box)
-            .Line() +
-        "\n" +
-        cli::JsonObject()
-            .Text("event", "end")
-            .Number("exitCode", exitCode)
-            .Text("outcome", outcome)
-            .Line() +
+        cli::JsonLine({{"event", "label"}, {"text", "设备检测中..."}}) + "\n" +
+        cli::JsonLine(
+            {{"event", "version"}, {"version", version}, {"text", "硬件版本号: " + version}}) +
+        "\n" + cli::JsonLine({{"event", "progress"}, {"percent", 100}}) + "\n" +
+        cli::JsonLine({{"event", "box"},
+                       {"caption", "kr9300e-upgrade"},
+                       {"icon", "warning"},
+                       {"text", box}}) +
+        "\n" + cli::JsonLine({{"event", "end"}, {"exitCode", exitCode}, {"outcome", outcome}}) +
         "\n";
     return {"-c", "printf '%s' \"$0\"; exit " + std::to_string(exitCode), events};
 }

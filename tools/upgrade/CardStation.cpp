@@ -1,9 +1,8 @@
 #include "upgrade/CardStation.h"
 
-#include <nlohmann/json.hpp>
-
 #include "upgrade/ExitCodes.h"
 #include "upgrade/HumanOutput.h"
+#include "upgrade/JsonOutput.h"
 #include "upgrade/Progress.h"
 #include "upgrade/Texts.h"
 
@@ -99,11 +98,10 @@ void CardStation::Show() {
 
 void CardStation::CardStarted(const station::CardRun& card) {
     m_lastTenth[card.location] = -1;
-    Emit(nlohmann::json{{"event", "card"},
-                        {"time", TimeStamp()},
-                        {"location", card.location},
-                        {"card", card.number}}
-             .dump());
+    Emit(JsonLine({{"event", "card"},
+                   {"time", TimeStamp()},
+                   {"location", card.location},
+                   {"card", card.number}}));
 }
 
 void CardStation::CardLine(const station::CardRun& card, const station::ChildLine& line) {
@@ -122,10 +120,10 @@ void CardStation::CardLine(const station::CardRun& card, const station::ChildLin
             Say(card, std::to_string(percent) + "%");
         }
     }
-    nlohmann::json event = line.event;
+    nlohmann::ordered_json event = line.event;
     event["location"] = card.location;
     event["card"] = card.number;
-    Emit(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    Emit(JsonLine(event));
 }
 
 void CardStation::CardEnded(const station::CardRun& card) {
@@ -133,23 +131,22 @@ void CardStation::CardEnded(const station::CardRun& card) {
     const std::string code = std::to_string(card.exitCode);
     const std::string who = card.location + " #" + std::to_string(card.number);
     Line(Text(card.completed ? TextId::CardCompleted : TextId::CardFailed, {who, time, code}));
-    Emit(nlohmann::json{{"event", "card-end"},
-                        {"time", TimeStamp()},
-                        {"location", card.location},
-                        {"card", card.number},
-                        {"version", card.version},
-                        {"result", OneLine(card.result)},
-                        {"completed", card.completed},
-                        {"outcome", card.outcome},
-                        {"exitCode", card.exitCode},
-                        {"seconds", card.seconds}}
-             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    Emit(JsonLine({{"event", "card-end"},
+                   {"time", TimeStamp()},
+                   {"location", card.location},
+                   {"card", card.number},
+                   {"version", card.version},
+                   {"result", OneLine(card.result)},
+                   {"completed", card.completed},
+                   {"outcome", card.outcome},
+                   {"exitCode", card.exitCode},
+                   {"seconds", card.seconds}}));
 }
 
 void CardStation::Summary(int exitCode) {
     const ui::StationModel& model = m_engine->Model();
     const ui::StationTotals& totals = model.Totals();
-    nlohmann::json byLocation = nlohmann::json::object();
+    nlohmann::ordered_json byLocation = nlohmann::ordered_json::object();
     std::string lines;
     for (const auto& [location, counts] : model.CountsByLocation()) {
         byLocation[location] = {{"completed", counts.completed}, {"failed", counts.failed}};
@@ -166,16 +163,15 @@ void CardStation::Summary(int exitCode) {
                              std::to_string(totals.failed), FormatDuration(seconds)}) +
                        "\n");
     }
-    Emit(nlohmann::json{{"event", "summary"},
-                        {"time", TimeStamp()},
-                        {"cards", cards},
-                        {"completed", totals.completed},
-                        {"failed", totals.failed},
-                        {"asked", m_setup.count},
-                        {"seconds", seconds},
-                        {"locations", byLocation}}
-             .dump());
-    Emit(nlohmann::json{{"event", "end"}, {"time", TimeStamp()}, {"exitCode", exitCode}}.dump());
+    Emit(JsonLine({{"event", "summary"},
+                   {"time", TimeStamp()},
+                   {"cards", cards},
+                   {"completed", totals.completed},
+                   {"failed", totals.failed},
+                   {"asked", m_setup.count},
+                   {"seconds", seconds},
+                   {"locations", byLocation}}));
+    Emit(JsonLine({{"event", "end"}, {"time", TimeStamp()}, {"exitCode", exitCode}}));
 }
 
 int CardStation::Run() {

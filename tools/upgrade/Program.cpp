@@ -8,6 +8,7 @@
 #include "upgrade/CardAfterCard.h"
 #include "upgrade/CardRecorder.h"
 #include "upgrade/CardStation.h"
+#include "upgrade/JsonOutput.h"
 #include "upgrade/Outputs.h"
 #include "upgrade/PortListing.h"
 #include "upgrade/Session.h"
@@ -80,11 +81,7 @@ int RunList(const CliOptions& options) {
     TextOutput& out = StandardOutput();
     if (options.json) {
         out.Write(PortListJson(ports, TimeStamp()));
-        out.Write(JsonObject()
-                      .Text("event", "end")
-                      .Text("time", TimeStamp())
-                      .Number("exitCode", exitCode)
-                      .Line() +
+        out.Write(JsonLine({{"event", "end"}, {"time", TimeStamp()}, {"exitCode", exitCode}}) +
                   "\n");
     } else {
         out.Write(PortListText(ports));
