@@ -145,6 +145,9 @@ class Engine {
     void Handle(const Report& report);
     void HandleLine(Card& card, const std::string& text);
     void EndCard(Card& card, int exitCode);
+    // One after another: whether the card counts, its result after a signal, and the wait
+    // for it to be taken out.
+    void EndInTurn(CardRun& run);
 
     EngineSetup m_setup;
     StationListener* m_listener;
