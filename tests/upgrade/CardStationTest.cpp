@@ -14,7 +14,7 @@
 #include "common/CardInterface.h"
 #include "support/TempDir.h"
 #include "upgrade/CardStation.h"
-#include "upgrade/Json.h"
+#include "upgrade/JsonOutput.h"
 #include "upgrade/Texts.h"
 
 namespace {
@@ -32,32 +32,22 @@ platform::PortInfo AtPort(const std::string& location) {
 // A card's run that tells its version and facts, then ends as completed.
 std::vector<std::string> CompletedRun(const std::string& location) {
     const std::string events =
-        cli::JsonObject()
-            .Text("event", "version")
-            .Text("version", "2.10.00")
-            .Text("text", "硬件版本号: 2.10.00")
-            .Line() +
+        cli::JsonLine(
+            {{"event", "version"}, {"version", "2.10.00"}, {"text", "硬件版本号: 2.10.00"}}) +
         "\n" +
-        cli::JsonObject()
-            .Text("event", "facts")
-            .Text("atPort", "ttyUSB" + location)
-            .Text("usbLocation", location)
-            .Text("downloadPort", "ttyACM" + location)
-            .Line() +
-        "\n" + cli::JsonObject().Text("event", "progress").Number("percent", 100).Line() + "\n" +
-        cli::JsonObject()
-            .Text("event", "end")
-            .Number("exitCode", 0)
-            .Text("outcome", "completed")
-            .Line() +
-        "\n";
+        cli::JsonLine({{"event", "facts"},
+                       {"atPort", "ttyUSB" + location},
+                       {"usbLocation", location},
+                       {"downloadPort", "ttyACM" + location}}) +
+        "\n" + cli::JsonLine({{"event", "progress"}, {"percent", 100}}) + "\n" +
+        cli::JsonLine({{"event", "end"}, {"exitCode", 0}, {"outcome", "completed"}}) + "\n";
     return {"-c", "printf '%s' \"$0\"; exit 0", events};
 }
 
 TEST(CardStation, EachCardHasItsChildAndACrashedChildIsAFailedRecord) {
     cli::SetLanguage(cli::Language::English);
     TempDir dir;
-    upgrade::CardLog log;
+    station::CardLog log;
     std::string error;
     ASSERT_TRUE(log.Open(dir.File("cards.jsonl"), error)) << error;
 
@@ -114,6 +104,22 @@ TEST(CardStation, EachCardHasItsChildAndACrashedChildIsAFailedRecord) {
     EXPECT_EQ(records["1-2"]["outcome"], "failed");
     EXPECT_EQ(records["1-2"]["exit_code"], 137);
     EXPECT_EQ(records["1-2"]["message"], "the card's run ended without saying how (exit code 137)");
+}
+
+// Without a log the station says nothing of one: each card's lines and its end, no error.
+TEST(CardStation, WithoutALogACardEndsWithoutAWordOfTheLog) {
+    cli::SetLanguage(cli::Language::English);
+    station::CardLog log;  // not opened
+    cli::CardStationSetup setup;
+    setup.program = "/bin/sh";
+    setup.count = 1;
+    setup.listPorts = [] { return std::vector<platform::PortInfo>{AtPort("1-1")}; };
+    setup.childArguments = [](int, const std::string& location) { return CompletedRun(location); };
+    CapturedOutput human;
+    cli::CardStation station(setup, &human, nullptr, log);
+    EXPECT_EQ(station.Run(), 0) << human.Text();
+    EXPECT_THAT(human.Text(), HasSubstr("1-1 #1: completed in "));
+    EXPECT_THAT(human.Text(), testing::Not(HasSubstr("log"))) << human.Text();
 }
 
 }  // namespace

@@ -9,12 +9,15 @@
 #include <sstream>
 
 #include "CapturedOutput.h"
+#include "LogFiles.h"
 #include "link/ImageTransfer.h"
 #include "platform/Platform.h"
 #include "support/ProcessState.h"
+#include "support/TempDir.h"
+#include "upgrade/CardAfterCard.h"
 #include "upgrade/HumanOutput.h"
 #include "upgrade/JsonOutput.h"
-#include "upgrade/Station.h"
+#include "upgrade/Texts.h"
 
 namespace {
 
@@ -27,25 +30,15 @@ std::vector<std::string> ChildScript(const std::string& version, const std::stri
                                      int exitCode, std::string outcome = "") {
     if (outcome.empty()) outcome = box == kCompletedText ? "completed" : "final-reply-error";
     const std::string events =
-        cli::JsonObject().Text("event", "label").Text("text", "设备检测中...").Line() + "\n" +
-        cli::JsonObject()
-            .Text("event", "version")
-            .Text("version", version)
-            .Text("text", "硬件版本号: " + version)
-            .Line() +
-        "\n" + cli::JsonObject().Text("event", "progress").Number("percent", 100).Line() + "\n" +
-        cli::JsonObject()
-            .Text("event", "box")
-            .Text("caption", "kr9300e-upgrade")
-            .Text("icon", "warning")
-            .Text("text", box)
-            .Line() +
-        "\n" +
-        cli::JsonObject()
-            .Text("event", "end")
-            .Number("exitCode", exitCode)
-            .Text("outcome", outcome)
-            .Line() +
+        cli::JsonLine({{"event", "label"}, {"text", "设备检测中..."}}) + "\n" +
+        cli::JsonLine(
+            {{"event", "version"}, {"version", version}, {"text", "硬件版本号: " + version}}) +
+        "\n" + cli::JsonLine({{"event", "progress"}, {"percent", 100}}) + "\n" +
+        cli::JsonLine({{"event", "box"},
+                       {"caption", "kr9300e-upgrade"},
+                       {"icon", "warning"},
+                       {"text", box}}) +
+        "\n" + cli::JsonLine({{"event", "end"}, {"exitCode", exitCode}, {"outcome", outcome}}) +
         "\n";
     return {"-c", "printf '%s' \"$0\"; exit " + std::to_string(exitCode), events};
 }
@@ -73,8 +66,8 @@ class StationTest : public testing::Test {
     }
     void TearDown() override { ResetProcessState(); }
 
-    cli::StationSetup ShellStation(std::function<std::vector<std::string>(int)> children) {
-        cli::StationSetup setup;
+    cli::CardAfterCardSetup ShellStation(std::function<std::vector<std::string>(int)> children) {
+        cli::CardAfterCardSetup setup;
         setup.program = "/bin/sh";
         setup.childArguments = std::move(children);
         setup.cardPresent = [] { return false; };
@@ -85,7 +78,7 @@ class StationTest : public testing::Test {
 TEST_F(StationTest, ThreeCardsOfWhichTheSecondFailsEndWithExitCodeOne) {
     CapturedOutput out, human;
     cli::JsonOutput events(out, TestStamp);
-    cli::StationSetup setup = ShellStation([](int card) {
+    cli::CardAfterCardSetup setup = ShellStation([](int card) {
         return card == 2 ? ChildScript("2.10.00", "下载程序错误，请重新下载", 1)
                          : ChildScript("2.00.00", kCompletedText, 0);
     });
@@ -93,7 +86,7 @@ TEST_F(StationTest, ThreeCardsOfWhichTheSecondFailsEndWithExitCodeOne) {
     // After each card, the card is still seen twice before it has been taken out.
     std::atomic<int> presentPolls{0};
     setup.cardPresent = [&] { return ++presentPolls % 3 != 0; };
-    cli::Station station(setup, events);
+    cli::CardAfterCard station(setup, events);
     EXPECT_EQ(station.Run(), 1);
 
     const std::vector<json> lines = JsonLines(out.Text());
@@ -126,10 +119,10 @@ TEST_F(StationTest, ThreeCardsOfWhichTheSecondFailsEndWithExitCodeOne) {
 TEST_F(StationTest, EveryCardCompletedIsExitCodeZeroAndTheSummaryTableSaysSo) {
     CapturedOutput out;
     cli::HumanOutput human(out, TestStamp);
-    cli::StationSetup setup =
+    cli::CardAfterCardSetup setup =
         ShellStation([](int) { return ChildScript("2.00.00", kCompletedText, 0); });
     setup.count = 2;
-    cli::Station station(setup, human);
+    cli::CardAfterCard station(setup, human);
     EXPECT_EQ(station.Run(), 0);
     EXPECT_THAT(out.Text(), HasSubstr("card 2: 硬件版本号: 2.00.00\n"));
     EXPECT_THAT(out.Text(), HasSubstr("   1  2.00.00      0 "));
@@ -140,11 +133,11 @@ TEST_F(StationTest, EveryCardCompletedIsExitCodeZeroAndTheSummaryTableSaysSo) {
 TEST_F(StationTest, AVersionErrorEndsWithZeroButIsNoCompletedCard) {
     CapturedOutput out;
     cli::JsonOutput events(out, TestStamp);
-    cli::StationSetup setup = ShellStation([](int) {
+    cli::CardAfterCardSetup setup = ShellStation([](int) {
         return ChildScript("9.99.99", "版本号匹配错误:9.99.99", 0, "version-unsupported");
     });
     setup.count = 1;
-    cli::Station station(setup, events);
+    cli::CardAfterCard station(setup, events);
     EXPECT_EQ(station.Run(), 1);
     EXPECT_EQ(Events(JsonLines(out.Text()), "card-end")[0]["completed"], false);
 }
@@ -152,14 +145,14 @@ TEST_F(StationTest, AVersionErrorEndsWithZeroButIsNoCompletedCard) {
 TEST_F(StationTest, CtrlCDuringACardStopsAfterItAndWhileWaitingStopsAtOnce) {
     CapturedOutput out;
     cli::JsonOutput events(out, TestStamp);
-    cli::Station* running = nullptr;
-    cli::StationSetup setup = ShellStation([&](int card) {
+    cli::CardAfterCard* running = nullptr;
+    cli::CardAfterCardSetup setup = ShellStation([&](int card) {
         if (card == 2)
             running->OnSignal(cli::Signal::Interrupt,
                               cli::SignalSource::Terminal);  // as card 2's child starts
         return ChildScript("2.00.00", kCompletedText, 0);
     });
-    cli::Station station(setup, events);
+    cli::CardAfterCard station(setup, events);
     running = &station;
     EXPECT_EQ(station.Run(), 130);  // stopped by Ctrl-C, however the cards went
     std::vector<json> lines = JsonLines(out.Text());
@@ -169,24 +162,66 @@ TEST_F(StationTest, CtrlCDuringACardStopsAfterItAndWhileWaitingStopsAtOnce) {
     // A Ctrl-C while the station waits for a card ends the child before any card: no card.
     CapturedOutput waiting;
     cli::JsonOutput waitingEvents(waiting, TestStamp);
-    cli::StationSetup interrupted = ShellStation([](int card) {
+    cli::CardAfterCardSetup interrupted = ShellStation([](int card) {
         if (card == 1) return ChildScript("2.00.00", kCompletedText, 0);
         return std::vector<std::string>{"-c", "exit 130"};
     });
-    cli::Station second(interrupted, waitingEvents);
+    cli::CardAfterCard second(interrupted, waitingEvents);
     EXPECT_EQ(second.Run(), 130);
     lines = JsonLines(waiting.Text());
     EXPECT_EQ(Events(lines, "card-end").size(), 1u);
     EXPECT_EQ(Events(lines, "summary")[0]["cards"], 1);
 }
 
+// The card log of card after card: a card whose child Ctrl-C ended after reading its version
+// is a card, recorded as interrupted; a child that Ctrl-C ended while it waited for its card
+// is none, and has no record. Either way the station stops after it.
+TEST_F(StationTest, ACardThatCtrlCEndedIsRecordedAndAChildWithoutACardIsNot) {
+    cli::SetLanguage(cli::Language::English);
+    const std::string interrupted =
+        cli::JsonLine({{"event", "version"}, {"version", "2.10.00"}, {"text", "2.10.00"}}) + "\n" +
+        cli::JsonLine({{"event", "end"}, {"exitCode", 130}, {"outcome", "cancelled"}});
+    for (const bool sawCard : {true, false}) {
+        SCOPED_TRACE(sawCard ? "the second card was read" : "no second card yet");
+        TempDir dir;
+        station::CardLog log;
+        std::string error;
+        ASSERT_TRUE(log.Open(dir.File("cards.jsonl"), error)) << error;
+        CapturedOutput out;
+        cli::JsonOutput events(out, TestStamp);
+        cli::CardAfterCardSetup setup = ShellStation([&](int card) {
+            if (card == 1) return ChildScript("2.00.00", kCompletedText, 0);
+            const std::string said = sawCard ? "echo '" + interrupted + "'; " : "";
+            return std::vector<std::string>{"-c", said + "exit 130"};
+        });
+        setup.usbLocation = "1-1.4";
+        cli::CardAfterCard station(setup, events, &log);
+        EXPECT_EQ(station.Run(), 130);
+
+        const std::vector<json> ends = Events(JsonLines(out.Text()), "card-end");
+        ASSERT_EQ(ends.size(), sawCard ? 2u : 1u) << out.Text();
+        const std::vector<json> records = JsonLines(ReadAll(dir.File("cards.jsonl")));
+        ASSERT_EQ(records.size(), ends.size());
+        EXPECT_EQ(records[0]["outcome"], "completed");
+        EXPECT_EQ(records[0]["usb_location"], "1-1.4");
+        if (!sawCard) continue;
+        EXPECT_EQ(ends[1]["result"], "interrupted (Ctrl-C)");
+        EXPECT_EQ(ends[1]["exitCode"], 130);
+        EXPECT_EQ(records[1]["card"], 2);
+        EXPECT_EQ(records[1]["hardware"], "2.10.00");
+        EXPECT_EQ(records[1]["exit_code"], 130);
+        EXPECT_EQ(records[1]["outcome"], "cancelled");
+        EXPECT_EQ(records[1]["message"], "interrupted (Ctrl-C)");
+    }
+}
+
 TEST_F(StationTest, AChildThatCannotStartIsAFailedCard) {
     CapturedOutput out;
     cli::JsonOutput events(out, TestStamp);
-    cli::StationSetup setup = ShellStation([](int) { return std::vector<std::string>{}; });
+    cli::CardAfterCardSetup setup = ShellStation([](int) { return std::vector<std::string>{}; });
     setup.program = "/nonexistent/kr9300e-upgrade";
     setup.count = 1;
-    cli::Station station(setup, events);
+    cli::CardAfterCard station(setup, events);
     EXPECT_EQ(station.Run(), 1);
     const json end = Events(JsonLines(out.Text()), "card-end")[0];
     EXPECT_THAT(end["result"].get<std::string>(), HasSubstr("cannot start /nonexistent"));

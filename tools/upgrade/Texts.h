@@ -5,9 +5,11 @@
 #include <initializer_list>
 #include <string>
 
+#include "station/StationTexts.h"
+
 namespace cli {
 
-enum class Language { Chinese, English };
+using station::Language;
 
 enum class TextId {
     // Ctrl-C, a lost terminal and SIGTERM during one upgrade.
@@ -36,8 +38,6 @@ enum class TextId {
     StationStopsAfterCard,
     StationTerminateAfterCard,
     TakeCardOut,
-    InterruptedResult,
-    TerminatedResult,
     SummaryHeader,
     TotalsOneCard,  // {cards} {completed} {failed} {time}
     TotalsCards,    // {cards} {completed} {failed} {time}
@@ -71,8 +71,6 @@ enum class TextId {
     StationAlone,
     LogWanted,
     LogWithList,
-    // The card log.
-    CardEndedUnsaid,  // {exit code}
     Help,
     Count_  // the number of texts
 };
