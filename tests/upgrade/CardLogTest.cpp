@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "support/TempDir.h"
 #include "upgrade/CardLog.h"
+#include "upgrade/Texts.h"
 
 namespace {
 
@@ -140,6 +141,42 @@ TEST(CardLog, AFullDiskIsAFailureOfThatRecord) {
     ASSERT_TRUE(jsonLog.Open("/dev/full", error)) << error;
     EXPECT_FALSE(jsonLog.Append(Completed(), error));
     EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+}
+
+// The log's own messages in each language, the system's reason after them as it gives it.
+TEST(CardLog, ItsMessagesAreInTheCommandLinesLanguage) {
+    struct Case {
+        cli::Language language;
+        const char* cannotOpen;
+        const char* cannotWrite;
+        const char* notOpen;
+    };
+    const Case cases[] = {
+        {cli::Language::English, "cannot open the log {} for appending: ",
+         "cannot write to the log {}: ", "the log is not open"},
+        {cli::Language::Chinese,
+         "无法以追加方式打开日志 {}: ", "无法写入日志 {}: ", "日志没有打开"},
+    };
+    TempDir dir;
+    const std::string missing = dir.File("no such folder/log.csv");
+    for (const Case& c : cases) {
+        cli::SetLanguage(c.language);
+        const auto with = [](std::string text, const std::string& path) {
+            return text.replace(text.find("{}"), 2, path);
+        };
+        std::string error;
+        CardLog closed;
+        EXPECT_FALSE(closed.Open(missing, error));
+        EXPECT_EQ(error.rfind(with(c.cannotOpen, missing), 0), 0u) << error;
+        EXPECT_FALSE(closed.Append(Completed(), error));
+        EXPECT_EQ(error, c.notOpen);
+        if (!std::filesystem::exists("/dev/full")) continue;  // the write's case needs it
+        CardLog full;
+        ASSERT_TRUE(full.Open("/dev/full", error)) << error;
+        EXPECT_FALSE(full.Append(Completed(), error));
+        EXPECT_EQ(error.rfind(with(c.cannotWrite, "/dev/full"), 0), 0u) << error;
+    }
+    cli::SetLanguage(cli::Language::English);
 }
 
 TEST(CardLog, TheFormatFollowsTheFileName) {

@@ -46,7 +46,8 @@ class CardLog {
     CardLog& operator=(const CardLog&) = delete;
 
     // Opens `path` for appending (made when absent; a new CSV gets its header). False, with a
-    // message naming the path, when it cannot be: the station then touches no card.
+    // message naming the path (in the command line's language), when it cannot be: the station
+    // then touches no card.
     bool Open(const std::string& path, std::string& error);
     bool IsOpen() const { return m_file != nullptr; }
     const std::string& Path() const { return m_path; }

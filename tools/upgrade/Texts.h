@@ -73,6 +73,9 @@ enum class TextId {
     LogWithList,
     // The card log.
     CardEndedUnsaid,  // {exit code}
+    LogCannotOpen,    // {path} {reason}
+    LogCannotWrite,   // {path} {reason}
+    LogNotOpen,
     Help,
     Count_  // the number of texts
 };
