@@ -110,6 +110,8 @@ constexpr const char* kEnglish[] = {
     // LogWanted, LogWithList
     "--log wants a file name",
     "--log does not go with --list",
+    // UsbPortAbsent
+    "no port at USB location {} now: waiting for a card there (--list shows where each port is)",
     // CardEndedUnsaid
     "the card's run ended without saying how (exit code {})",
     // LogCannotOpen, LogCannotWrite, LogNotOpen
@@ -270,6 +272,8 @@ constexpr const char* kChinese[] = {
     // LogWanted, LogWithList
     "--log 需要一个文件名",
     "--log 不能与 --list 同用",
+    // UsbPortAbsent
+    "USB位置 {} 现在没有端口: 等待数据卡插到该位置 (--list 显示各端口所在的位置)",
     // CardEndedUnsaid
     "数据卡的升级进程没有说明结果就结束了 (退出码 {})",
     // LogCannotOpen, LogCannotWrite, LogNotOpen

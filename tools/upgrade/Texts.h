@@ -71,6 +71,7 @@ enum class TextId {
     StationAlone,
     LogWanted,
     LogWithList,
+    UsbPortAbsent,  // {location}
     // The card log.
     CardEndedUnsaid,  // {exit code}
     LogCannotOpen,    // {path} {reason}
