@@ -39,6 +39,7 @@ namespace {
 using nlohmann::json;
 using testing::ContainsRegex;
 using testing::HasSubstr;
+using testing::Not;
 using Change = std::function<void(cardsim::CardConfig&)>;
 
 // The card's pause before each data datagram's answer (scaled): an image takes about two
@@ -47,6 +48,10 @@ constexpr uint32_t kSlowFlashMs = 1000;
 
 void SlowFlash(cardsim::CardConfig& config) {
     config.flashWriteDelayMs = kSlowFlashMs;
+}
+
+void Unplugged(cardsim::CardConfig& config) {
+    config.initialMode = cardsim::CardMode::Unplugged;
 }
 
 std::string LocationOf(int seat) {
@@ -201,8 +206,7 @@ TEST_F(StationFaultsTest, APulledCardFailsAndTheNextCardAtItsPlaceIsServed) {
     const int first = Add(0, SlowFlash);
     const int pulled = Add(1, SlowFlash);
     const int third = Add(2, SlowFlash);
-    const int later =
-        Add(3, [](cardsim::CardConfig& c) { c.initialMode = cardsim::CardMode::Unplugged; });
+    const int later = Add(3, Unplugged);
     const int next = Add(1, [](cardsim::CardConfig& c) {
         c.initialMode = cardsim::CardMode::Unplugged;
         c.version = card::kVersionHynix;
@@ -256,8 +260,7 @@ TEST_F(StationFaultsTest, APulledCardFailsAndTheNextCardAtItsPlaceIsServed) {
 // same place: a new card number, and the new card's own image.
 TEST_F(StationFaultsTest, ALocationThatComesBackWithAnotherCardServesItAsANewCard) {
     const int before = Add(0);
-    const int elsewhere =
-        Add(1, [](cardsim::CardConfig& c) { c.initialMode = cardsim::CardMode::Unplugged; });
+    const int elsewhere = Add(1, Unplugged);
     const int after = Add(0, [](cardsim::CardConfig& c) {
         c.initialMode = cardsim::CardMode::Unplugged;
         c.version = card::kVersionHynix;
@@ -291,8 +294,8 @@ TEST_F(StationFaultsTest, ALocationThatComesBackWithAnotherCardServesItAsANewCar
 }
 
 // Download ports where the station switched no card: a card left in download mode (listed
-// first), and two such cards at one location. None of them is a card to start; the card
-// beside them is upgraded.
+// first), and two such cards at one location. None of them is a card to start, a line says so
+// for each location; the card beside them is upgraded.
 TEST_F(StationFaultsTest, DownloadPortsWhereNoCardWasSwitchedAreLeftAlone) {
     const auto inDownloadMode = [](const std::string& port) {
         return [port](cardsim::CardConfig& c) {
@@ -304,13 +307,33 @@ TEST_F(StationFaultsTest, DownloadPortsWhereNoCardWasSwitchedAreLeftAlone) {
                                      Add(1, inDownloadMode("ttyACM1")),
                                      Add(1, inDownloadMode("ttyACM9"))};
     const int normal = Add(2);
+    const int later = Add(3, Unplugged);
     ASSERT_NO_FATAL_FAILURE(Start());
+    std::future<ToolResult> station = Launch(2);
+    // The station goes on looking while the strays stay where they are.
+    ASSERT_TRUE(WaitForRecords(log, LocationOf(2), 1)) << ReadAll(log);
+    rack.Card(later).Plug();
 
-    const StationRun run = Read(RunTool(StationArgs(1)), log);
+    const StationRun run = Finish(station);
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-    ASSERT_EQ(run.ends.size(), 1u) << run.result.out;
+    ASSERT_EQ(run.ends.size(), 2u) << run.result.out;
     EXPECT_EQ(run.ends[0]["location"], LocationOf(2));
-    EXPECT_TRUE(FlashHoldsImage(rack.Card(normal), card::kVersionSamsung));
+    EXPECT_EQ(run.ends[1]["location"], LocationOf(3));
+    for (const int card : {normal, later}) {
+        EXPECT_TRUE(FlashHoldsImage(rack.Card(card), card::kVersionSamsung)) << card;
+    }
+    // Said once for each of those locations, and for none other.
+    for (const int seat : {0, 1}) {
+        const std::string line = LocationOf(seat) +
+                                 ": the card's download port alone, where the station switched "
+                                 "no card: not started";
+        EXPECT_EQ(run.result.err.find(line), run.result.err.rfind(line)) << run.result.err;
+        EXPECT_THAT(run.result.err, HasSubstr(line)) << seat;
+    }
+    for (const int seat : {2, 3}) {
+        EXPECT_THAT(run.result.err,
+                    Not(HasSubstr(LocationOf(seat) + ": the card's download port")));
+    }
     for (const int stray : strays) {
         const cardsim::Transcript untouched = rack.Card(stray).GetTranscript();
         EXPECT_EQ(untouched.handshakeReplies + untouched.handshakeBytesIgnored, 0) << stray;

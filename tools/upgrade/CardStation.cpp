@@ -297,6 +297,9 @@ int CardStation::Run() {
                 if (!Taking()) break;
                 if (m_cards.count(location) == 0) StartCard(location);
             }
+            for (const std::string& location : m_ports.TakeDownloadPortsAlone()) {
+                Line(Text(TextId::DownloadPortAlone, {location}));
+            }
         }
         if (!Taking() && m_cards.empty()) break;
         std::deque<Report> reports;

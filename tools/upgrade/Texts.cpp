@@ -71,6 +71,9 @@ constexpr const char* kEnglish[] = {
     "them up)",
     // StationGivesUp
     "Ctrl-C again: the cards being written give up",
+    // DownloadPortAlone
+    "{}: the card's download port alone, where the station switched no card: not started (a "
+    "card left in download mode)",
     // LocationTotals
     "  {}: {} completed, {} failed",
     // SlotEmpty, SlotWaiting, SlotCompleted, SlotFailed
@@ -236,6 +239,8 @@ constexpr const char* kChinese[] = {
     "Ctrl-C: 不再接新的数据卡; 正在写入的数据卡会写完 (5秒内再按一次Ctrl-C则放弃它们)",
     // StationGivesUp
     "再次Ctrl-C: 放弃正在写入的数据卡",
+    // DownloadPortAlone
+    "{}: 只有数据卡的下载端口, 本产线没有在此切换过数据卡: 不予升级 (数据卡停在了下载模式)",
     // LocationTotals
     "  {}: {}张完成, {}张失败",
     // SlotEmpty, SlotWaiting, SlotCompleted, SlotFailed

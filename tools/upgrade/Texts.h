@@ -46,7 +46,8 @@ enum class TextId {
     StationWaiting,  // {slots}
     StationStopsTaking,
     StationGivesUp,
-    LocationTotals,  // {location} {completed} {failed}
+    DownloadPortAlone,  // {location}
+    LocationTotals,     // {location} {completed} {failed}
     SlotEmpty,
     SlotWaiting,
     SlotCompleted,
