@@ -116,4 +116,34 @@ TEST(CardStation, EachCardHasItsChildAndACrashedChildIsAFailedRecord) {
     EXPECT_EQ(records["1-2"]["message"], "the card's run ended without saying how (exit code 137)");
 }
 
+// A child that ends with exit code 0 but never said how its card ended (nothing at all, or
+// its steps without the end) is no completed card: a failed record that says so.
+TEST(CardStation, AChildThatEndsWithoutItsEndEventIsAFailedCard) {
+    cli::SetLanguage(cli::Language::English);
+    const std::string version =
+        cli::JsonObject().Text("event", "version").Text("version", "2.00.00").Line() + "\n";
+    for (const std::string& script : {std::string("exit 0"), "printf '%s' '" + version + "'"}) {
+        SCOPED_TRACE(script);
+        TempDir dir;
+        upgrade::CardLog log;
+        std::string error;
+        ASSERT_TRUE(log.Open(dir.File("cards.jsonl"), error)) << error;
+        cli::CardStationSetup setup;
+        setup.program = "/bin/sh";
+        setup.count = 1;
+        setup.listPorts = [] { return std::vector<platform::PortInfo>{AtPort("1-1")}; };
+        setup.childArguments = [&script](int, const std::string&) {
+            return std::vector<std::string>{"-c", script};
+        };
+        CapturedOutput human, lines;
+        cli::CardStation station(setup, &human, &lines, log);
+        EXPECT_EQ(station.Run(), 1) << human.Text();
+        EXPECT_THAT(human.Text(), HasSubstr("1-1 #1: failed in "));
+        const json record = json::parse(ReadAll(dir.File("cards.jsonl")));
+        EXPECT_EQ(record["outcome"], "failed");
+        EXPECT_EQ(record["exit_code"], 0);
+        EXPECT_EQ(record["message"], "the card's run ended without saying how (exit code 0)");
+    }
+}
+
 }  // namespace
