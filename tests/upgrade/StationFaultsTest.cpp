@@ -412,8 +412,8 @@ class SmallDisk {
 };
 
 // The log's disk is full: each card's record cannot be written, the station says so for each
-// in the user's language, and the cards are upgraded all the same. The system's reason stays
-// as the system gives it.
+// card's location in the user's language, and the cards are upgraded all the same. The system's
+// reason stays as the system gives it.
 TEST_F(StationFaultsTest, ALogOnAFullDiskSaysSoForEachCardAndTheCardsAreUpgraded) {
     for (int seat = 0; seat < 2; ++seat) Add(seat);
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -441,12 +441,11 @@ TEST_F(StationFaultsTest, ALogOnAFullDiskSaysSoForEachCardAndTheCardsAreUpgraded
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::string says = c.says;
         says.replace(says.find("{}"), 2, path);
-        size_t lines = 0;
-        for (size_t at = result.err.find(says); at != std::string::npos;
-             at = result.err.find(says, at + 1)) {
-            ++lines;
+        for (int seat = 0; seat < 2; ++seat) {
+            const std::string line = " " + LocationOf(seat) + ": " + says;
+            EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
+            EXPECT_EQ(result.err.find(line), result.err.rfind(line)) << result.err;
         }
-        EXPECT_EQ(lines, 2u) << result.err;
         const StationRun run = Read(result, path);
         ASSERT_EQ(run.ends.size(), 2u) << result.out;
         for (const json& end : run.ends) EXPECT_EQ(end["completed"], true) << end;

@@ -120,8 +120,10 @@ void CardStation::Show() {
 
 void CardStation::StartCard(const std::string& location) {
     if (!m_model.CardStarted(location, Ms(SteadySeconds()))) return;
-    auto card =
-        std::make_unique<Card>(m_log, location, [this](const std::string& error) { Line(error); });
+    // A record that could not be written: said with the card's location, whose line follows.
+    auto card = std::make_unique<Card>(m_log, location, [this, location](const std::string& error) {
+        Line(location + ": " + error);
+    });
     card->number = m_model.Slot(m_model.SlotOf(location)).card;
     card->start = SteadySeconds();
     card->result.card = card->number;
