@@ -420,9 +420,11 @@ TEST_F(StationFaultsTest, ALogOnAFullDiskSaysSoForEachCardAndTheCardsAreUpgraded
     struct Case {
         const char* locale;
         const char* says;
+        const char* completed;
     };
-    for (const Case& c : {Case{"C", "cannot write to the log {}: No space left on device\n"},
-                          Case{"zh_CN.UTF-8", "无法写入日志 {}: No space left on device\n"}}) {
+    for (const Case& c :
+         {Case{"C", "cannot write to the log {}: No space left on device\n", ": completed in "},
+          Case{"zh_CN.UTF-8", "无法写入日志 {}: No space left on device\n", ": 完成, 用时"}}) {
         SCOPED_TRACE(c.locale);
         TempDir place;
         SmallDisk disk(place.File("disk"));
@@ -448,7 +450,12 @@ TEST_F(StationFaultsTest, ALogOnAFullDiskSaysSoForEachCardAndTheCardsAreUpgraded
         }
         const StationRun run = Read(result, path);
         ASSERT_EQ(run.ends.size(), 2u) << result.out;
-        for (const json& end : run.ends) EXPECT_EQ(end["completed"], true) << end;
+        for (const json& end : run.ends) {
+            EXPECT_EQ(end["completed"], true) << end;
+            const std::string who =
+                end["location"].get<std::string>() + " #" + std::to_string(end["card"].get<int>());
+            EXPECT_THAT(result.err, HasSubstr(" " + who + c.completed)) << result.err;
+        }
         EXPECT_TRUE(run.records.empty());
         EXPECT_EQ(ReadAll(path), "");
     }

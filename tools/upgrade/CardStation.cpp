@@ -228,7 +228,8 @@ void CardStation::EndCard(Card& card, int exitCode) {
     const std::string time = FormatDuration(result.seconds);
     const std::string code = std::to_string(exitCode);
     const std::string who = card.location + " #" + std::to_string(card.number);
-    Line(Text(result.completed ? TextId::CardCompleted : TextId::CardFailed, {who, time, code}));
+    Line(Text(result.completed ? TextId::StationCardCompleted : TextId::StationCardFailed,
+              {who, time, code}));
     Emit(nlohmann::json{{"event", "card-end"},
                         {"time", TimeStamp()},
                         {"location", card.location},

@@ -74,6 +74,9 @@ constexpr const char* kEnglish[] = {
     // DownloadPortAlone
     "{}: the card's download port alone, where the station switched no card: not started (a "
     "card left in download mode)",
+    // StationCardCompleted, StationCardFailed
+    "{}: completed in {}, exit code {}",
+    "{}: failed in {}, exit code {}",
     // LocationTotals
     "  {}: {} completed, {} failed",
     // SlotEmpty, SlotWaiting, SlotCompleted, SlotFailed
@@ -241,6 +244,9 @@ constexpr const char* kChinese[] = {
     "再次Ctrl-C: 放弃正在写入的数据卡",
     // DownloadPortAlone
     "{}: 只有数据卡的下载端口, 本产线没有在此切换过数据卡: 不予升级 (数据卡停在了下载模式)",
+    // StationCardCompleted, StationCardFailed
+    "{}: 完成, 用时{}, 退出码 {}",
+    "{}: 失败, 用时{}, 退出码 {}",
     // LocationTotals
     "  {}: {}张完成, {}张失败",
     // SlotEmpty, SlotWaiting, SlotCompleted, SlotFailed

@@ -46,8 +46,10 @@ enum class TextId {
     StationWaiting,  // {slots}
     StationStopsTaking,
     StationGivesUp,
-    DownloadPortAlone,  // {location}
-    LocationTotals,     // {location} {completed} {failed}
+    DownloadPortAlone,     // {location}
+    StationCardCompleted,  // {location #card} {time} {code}
+    StationCardFailed,     // {location #card} {time} {code}
+    LocationTotals,        // {location} {completed} {failed}
     SlotEmpty,
     SlotWaiting,
     SlotCompleted,
