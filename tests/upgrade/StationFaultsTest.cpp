@@ -218,7 +218,7 @@ TEST_F(StationFaultsTest, APulledCardFailsAndTheNextCardAtItsPlaceIsServed) {
         [](const cardsim::Transcript& t) { return t.dataFrames >= 3; }, kToolBoundMs));
     rack.Card(pulled).Unplug();
     ASSERT_TRUE(WaitForRecords(log, LocationOf(1), 1)) << ReadAll(log);
-    // Plugged in while seats 0 and 2 are still being written.
+    // Plugged in while seats 0 and 2 are being written (their images take seconds).
     rack.Card(later).Plug();
     ASSERT_TRUE(WaitForVersionQuery(rack.Card(later)));
     // The station has looked since seat 1 was empty: the card plugged in there now is new.
