@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Platform.h"
+#include "station/StationTexts.h"
 
 namespace station {
 namespace {
@@ -92,7 +93,7 @@ CardLog::~CardLog() {
 bool CardLog::Open(const std::string& path, std::string& error) {
     std::FILE* file = platform::OpenFile(path, "a+b");
     if (file == nullptr) {
-        error = "cannot open the log " + path + " for appending: " + std::strerror(errno);
+        error = LogCannotOpen(path, std::strerror(errno), m_language);
         return false;
     }
     m_file = file;
@@ -122,7 +123,7 @@ std::string CardLog::Line(const CardRecord& record, Format format) {
 
 bool CardLog::Append(const CardRecord& record, std::string& error) {
     if (m_file == nullptr) {
-        error = "the log is not open";
+        error = LogNotOpen(m_language);
         return false;
     }
     return Write(Line(record, m_format), error);
@@ -133,7 +134,7 @@ bool CardLog::Write(const std::string& text, std::string& error) {
     // the middle of it) as a line that the next open ends.
     const bool written = std::fwrite(text.data(), 1, text.size(), m_file) == text.size();
     if (std::fflush(m_file) == 0 && written) return true;
-    error = "cannot write to the log " + m_path + ": " + std::strerror(errno);
+    error = LogCannotWrite(m_path, std::strerror(errno), m_language);
     std::clearerr(m_file);
     return false;
 }

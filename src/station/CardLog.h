@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "station/StationTexts.h"
+
 namespace station {
 
 struct CardRecord {
@@ -40,13 +42,15 @@ class CardLog {
     enum class Format { Csv, JsonLines };
     static Format FormatFor(const std::string& path);
 
-    CardLog() = default;
+    // `language`: that of the messages of Open and Append.
+    explicit CardLog(Language language = Language::Chinese) : m_language(language) {}
     ~CardLog();
     CardLog(const CardLog&) = delete;
     CardLog& operator=(const CardLog&) = delete;
 
     // Opens `path` for appending (made when absent; a new CSV gets its header). False, with a
-    // message naming the path, when it cannot be: the station then touches no card.
+    // message naming the path, when it cannot be: the station
+    // then touches no card.
     bool Open(const std::string& path, std::string& error);
     bool IsOpen() const { return m_file != nullptr; }
     const std::string& Path() const { return m_path; }
@@ -64,6 +68,7 @@ class CardLog {
     std::FILE* m_file = nullptr;
     std::string m_path;
     Format m_format = Format::JsonLines;
+    Language m_language;
 };
 
 }  // namespace station

@@ -68,6 +68,9 @@ void Engine::Look() {
         if (!Taking()) break;
         if (m_cards.count(location) == 0) StartCard(location);
     }
+    for (const std::string& location : m_ports.TakeDownloadPortsAlone()) {
+        if (m_listener) m_listener->DownloadPortAlone(location);
+    }
 }
 
 void Engine::Wake() {
@@ -114,8 +117,8 @@ void Engine::StartCard(const std::string& location) {
         const std::string recordLocation =
             m_setup.oneAfterAnother ? m_setup.recordLocation : location;
         card->recorder = std::make_unique<CardRecorder>(
-            *card->log, recordLocation, m_setup.language, [this](const std::string& error) {
-                if (m_listener) m_listener->LogError(error);
+            *card->log, recordLocation, m_setup.language, [this, &run](const std::string& error) {
+                if (m_listener) m_listener->LogError(run, error);
             });
         card->recorder->BeginCard(run.number);
     }

@@ -63,7 +63,10 @@ class StationListener {
     // taken out. Once between two cards.
     virtual void TakeCardOut(const CardRun& /*last*/) {}
     // A card's record could not be written.
-    virtual void LogError(const std::string& /*error*/) {}
+    virtual void LogError(const CardRun& /*card*/, const std::string& /*error*/) {}
+    // A card's download port came up at `location` where no card was switched (a card left in
+    // download mode): no card is started there. Once until its ports go.
+    virtual void DownloadPortAlone(const std::string& /*location*/) {}
 };
 
 struct EngineSetup {

@@ -1,5 +1,7 @@
 #include "station/StationPorts.h"
 
+#include <utility>
+
 #include "station/PortRole.h"
 
 namespace station {
@@ -31,10 +33,16 @@ std::vector<std::string> StationPorts::Look(const std::vector<platform::PortInfo
         m_model.CardRemoved(*told);
         told = m_told.erase(told);
     }
+    std::erase_if(m_alone, [&cards](const std::string& location) {
+        return cards.present.count(location) == 0 || cards.ready.count(location) != 0;
+    });
     for (const std::string& location : cards.present) {
         if (m_told.count(location) != 0) continue;
         // The download port alone is a card of a slot coming back from its reboot, or none.
-        if (cards.ready.count(location) == 0 && m_model.SlotOf(location) < 0) continue;
+        if (cards.ready.count(location) == 0 && m_model.SlotOf(location) < 0) {
+            if (m_alone.insert(location).second) m_aloneSinceTaken.push_back(location);
+            continue;
+        }
         m_model.CardSeen(location);
         m_told.insert(location);
     }
@@ -45,6 +53,10 @@ std::vector<std::string> StationPorts::Look(const std::vector<platform::PortInfo
         }
     }
     return waiting;
+}
+
+std::vector<std::string> StationPorts::TakeDownloadPortsAlone() {
+    return std::exchange(m_aloneSinceTaken, {});
 }
 
 }  // namespace station

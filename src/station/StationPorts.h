@@ -32,11 +32,17 @@ class StationPorts {
     // go to cards waiting); the locations whose slots wait for their upgrade to start, in
     // slot order.
     std::vector<std::string> Look(const std::vector<platform::PortInfo>& ports);
+    // The locations that came to show the card's download port alone since the last call,
+    // where no card of the station's is: a card left in download mode, which is not started.
+    // Each once, until its ports have gone or its AT port shows.
+    std::vector<std::string> TakeDownloadPortsAlone();
 
   private:
     ui::StationModel& m_model;
     const std::set<std::string> m_allowed;
-    std::set<std::string> m_told;  // present, as the model was told
+    std::set<std::string> m_told;                // present, as the model was told
+    std::set<std::string> m_alone;               // the download port alone, said
+    std::vector<std::string> m_aloneSinceTaken;  // not yet taken
 };
 
 }  // namespace station

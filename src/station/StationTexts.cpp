@@ -16,4 +16,19 @@ std::string SignalledResult(bool interrupted, Language language) {
     return interrupted ? "被中断 (Ctrl-C)" : "已结束 (SIGTERM)";
 }
 
+std::string LogCannotOpen(const std::string& path, const std::string& reason, Language language) {
+    if (language == Language::English)
+        return "cannot open the log " + path + " for appending: " + reason;
+    return "无法以追加方式打开日志 " + path + ": " + reason;
+}
+
+std::string LogCannotWrite(const std::string& path, const std::string& reason, Language language) {
+    if (language == Language::English) return "cannot write to the log " + path + ": " + reason;
+    return "无法写入日志 " + path + ": " + reason;
+}
+
+std::string LogNotOpen(Language language) {
+    return language == Language::English ? "the log is not open" : "日志没有打开";
+}
+
 }  // namespace station

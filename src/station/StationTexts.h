@@ -14,4 +14,9 @@ std::string CardEndedUnsaid(int exitCode, Language language);
 // ended.
 std::string SignalledResult(bool interrupted, Language language);
 
+// The card log's messages; `reason` is the system's, as it gives it.
+std::string LogCannotOpen(const std::string& path, const std::string& reason, Language language);
+std::string LogCannotWrite(const std::string& path, const std::string& reason, Language language);
+std::string LogNotOpen(Language language);
+
 }  // namespace station

@@ -142,6 +142,41 @@ TEST(CardLog, AFullDiskIsAFailureOfThatRecord) {
     EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
 }
 
+// The log's own messages in the language it was made with, the system's reason after them as
+// it gives it.
+TEST(CardLog, ItsMessagesAreInItsLanguage) {
+    struct Case {
+        station::Language language;
+        const char* cannotOpen;
+        const char* cannotWrite;
+        const char* notOpen;
+    };
+    const Case cases[] = {
+        {station::Language::English, "cannot open the log {} for appending: ",
+         "cannot write to the log {}: ", "the log is not open"},
+        {station::Language::Chinese,
+         "无法以追加方式打开日志 {}: ", "无法写入日志 {}: ", "日志没有打开"},
+    };
+    TempDir dir;
+    const std::string missing = dir.File("no such folder/log.csv");
+    for (const Case& c : cases) {
+        const auto with = [](std::string text, const std::string& path) {
+            return text.replace(text.find("{}"), 2, path);
+        };
+        std::string error;
+        CardLog closed(c.language);
+        EXPECT_FALSE(closed.Open(missing, error));
+        EXPECT_EQ(error.rfind(with(c.cannotOpen, missing), 0), 0u) << error;
+        EXPECT_FALSE(closed.Append(Completed(), error));
+        EXPECT_EQ(error, c.notOpen);
+        if (!std::filesystem::exists("/dev/full")) continue;  // the write's case needs it
+        CardLog full(c.language);
+        ASSERT_TRUE(full.Open("/dev/full", error)) << error;
+        EXPECT_FALSE(full.Append(Completed(), error));
+        EXPECT_EQ(error.rfind(with(c.cannotWrite, "/dev/full"), 0), 0u) << error;
+    }
+}
+
 TEST(CardLog, TheFormatFollowsTheFileName) {
     EXPECT_EQ(CardLog::FormatFor("cards.csv"), CardLog::Format::Csv);
     EXPECT_EQ(CardLog::FormatFor("C:\\日志\\CARDS.CSV"), CardLog::Format::Csv);

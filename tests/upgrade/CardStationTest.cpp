@@ -122,4 +122,33 @@ TEST(CardStation, WithoutALogACardEndsWithoutAWordOfTheLog) {
     EXPECT_THAT(human.Text(), testing::Not(HasSubstr("log"))) << human.Text();
 }
 
+// A child that ends with exit code 0 but never said how its card ended (nothing at all, or
+// its steps without the end) is no completed card: a failed record that says so.
+TEST(CardStation, AChildThatEndsWithoutItsEndEventIsAFailedCard) {
+    cli::SetLanguage(cli::Language::English);
+    const std::string version = json{{"event", "version"}, {"version", "2.00.00"}}.dump() + "\n";
+    for (const std::string& script : {std::string("exit 0"), "printf '%s' '" + version + "'"}) {
+        SCOPED_TRACE(script);
+        TempDir dir;
+        station::CardLog log;
+        std::string error;
+        ASSERT_TRUE(log.Open(dir.File("cards.jsonl"), error)) << error;
+        cli::CardStationSetup setup;
+        setup.program = "/bin/sh";
+        setup.count = 1;
+        setup.listPorts = [] { return std::vector<platform::PortInfo>{AtPort("1-1")}; };
+        setup.childArguments = [&script](int, const std::string&) {
+            return std::vector<std::string>{"-c", script};
+        };
+        CapturedOutput human, lines;
+        cli::CardStation station(setup, &human, &lines, log);
+        EXPECT_EQ(station.Run(), 1) << human.Text();
+        EXPECT_THAT(human.Text(), HasSubstr("1-1 #1: failed in "));
+        const json record = json::parse(ReadAll(dir.File("cards.jsonl")));
+        EXPECT_EQ(record["outcome"], "failed");
+        EXPECT_EQ(record["exit_code"], 0);
+        EXPECT_EQ(record["message"], "the card's run ended without saying how (exit code 0)");
+    }
+}
+
 }  // namespace

@@ -49,7 +49,9 @@ class CardAfterCard : private station::StationListener {
     void CardLine(const station::CardRun& card, const station::ChildLine& line) override;
     void CardEnded(const station::CardRun& card) override;
     void TakeCardOut(const station::CardRun& last) override;
-    void LogError(const std::string& error) override { m_out.Notice(error); }
+    void LogError(const station::CardRun&, const std::string& error) override {
+        m_out.Notice(error);
+    }
 
     bool Stopping() const;
     int ExitCode() const;

@@ -130,7 +130,8 @@ void CardStation::CardEnded(const station::CardRun& card) {
     const std::string time = FormatDuration(card.seconds);
     const std::string code = std::to_string(card.exitCode);
     const std::string who = card.location + " #" + std::to_string(card.number);
-    Line(Text(card.completed ? TextId::CardCompleted : TextId::CardFailed, {who, time, code}));
+    Line(Text(card.completed ? TextId::StationCardCompleted : TextId::StationCardFailed,
+              {who, time, code}));
     Emit(JsonLine({{"event", "card-end"},
                    {"time", TimeStamp()},
                    {"location", card.location},
@@ -141,6 +142,15 @@ void CardStation::CardEnded(const station::CardRun& card) {
                    {"outcome", card.outcome},
                    {"exitCode", card.exitCode},
                    {"seconds", card.seconds}}));
+}
+
+// Said with the card's location: its end line follows.
+void CardStation::LogError(const station::CardRun& card, const std::string& error) {
+    Line(card.location + ": " + error);
+}
+
+void CardStation::DownloadPortAlone(const std::string& location) {
+    Line(Text(TextId::DownloadPortAlone, {location}));
 }
 
 void CardStation::Summary(int exitCode) {

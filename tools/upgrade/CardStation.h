@@ -48,7 +48,8 @@ class CardStation : private station::StationListener {
     void CardStarted(const station::CardRun& card) override;
     void CardLine(const station::CardRun& card, const station::ChildLine& line) override;
     void CardEnded(const station::CardRun& card) override;
-    void LogError(const std::string& error) override { Line(error); }
+    void LogError(const station::CardRun& card, const std::string& error) override;
+    void DownloadPortAlone(const std::string& location) override;
 
     void Say(const station::CardRun& card, const std::string& text);
     // A line of the station's own for people: above the rows on a terminal.

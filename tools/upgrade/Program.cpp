@@ -1,5 +1,7 @@
 #include "upgrade/Program.h"
 
+#include <algorithm>
+
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
 #include "platform/PortsAtUsbLocation.h"
@@ -13,6 +15,7 @@
 #include "upgrade/PortListing.h"
 #include "upgrade/Session.h"
 #include "upgrade/Signals.h"
+#include "upgrade/Texts.h"
 #include "upgrade/UpgradeRun.h"
 
 namespace cli {
@@ -27,6 +30,22 @@ void KeepToUsbLocation(const CliOptions& options) {
     // Lives until the process ends: the core's threads may use it up to the end.
     auto* ports = new platform::PortsAtUsbLocation(platform::CurrentPortSystem(), options.usbPort);
     platform::SetPortSystem(ports);
+}
+
+// The lines for the --usb-port locations where no port is listed now: without them, waiting
+// for a card at a location that was mistyped looks like a hang.
+std::vector<std::string> AbsentLocationLines(const std::vector<std::string>& locations) {
+    const std::vector<platform::PortInfo> ports = platform::CurrentPortSystem().ListPorts();
+    std::vector<std::string> lines;
+    for (const std::string& location : locations) {
+        const auto here = [&location](const platform::PortInfo& port) {
+            return port.usbLocation == location;
+        };
+        if (std::none_of(ports.begin(), ports.end(), here)) {
+            lines.push_back(Text(TextId::UsbPortAbsent, {location}));
+        }
+    }
+    return lines;
 }
 
 bool Prepare(const CliOptions& options, const ProgramHooks& hooks) {
@@ -46,7 +65,7 @@ bool OpenLog(const CliOptions& options, station::CardLog& log) {
 }
 
 int RunCardStation(const CliOptions& options, const ProgramHooks& hooks) {
-    station::CardLog log;
+    station::CardLog log(CurrentLanguage());
     if (!OpenLog(options, log)) return kExitUsage;
     // The station's own process sees the ports its children will open (the demo's mirror).
     if (!Prepare(options, hooks)) return kExitUsage;
@@ -69,6 +88,9 @@ int RunCardStation(const CliOptions& options, const ProgramHooks& hooks) {
     TextOutput* human = options.quiet  ? nullptr
                         : options.json ? &StandardError()
                                        : &StandardOutput();
+    for (const std::string& line : AbsentLocationLines(options.stationPorts)) {
+        if (human) human->Write(TimeStamp() + " " + line + "\n");
+    }
     CardStation station(setup, human, options.json ? &StandardOutput() : nullptr, log);
     HandleSignals(
         [&station](Signal signal, SignalSource source) { station.OnSignal(signal, source); });
@@ -90,7 +112,7 @@ int RunList(const CliOptions& options) {
 }
 
 int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
-    station::CardLog log;
+    station::CardLog log(CurrentLanguage());
     if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
     CardAfterCardSetup setup;
@@ -117,7 +139,7 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
 }
 
 int RunUpgrade(const CliOptions& options, const ProgramHooks& hooks) {
-    station::CardLog log;  // the process ends inside RunOneUpgrade: it lives to the end
+    station::CardLog log(CurrentLanguage());  // the process ends inside RunOneUpgrade: it lives to the end
     if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
     CardRecorder recorder(log, options.usbPort,
@@ -128,6 +150,9 @@ int RunUpgrade(const CliOptions& options, const ProgramHooks& hooks) {
     HandleSignals([&session](Signal signal, SignalSource) { session.OnSignal(signal); });
     session.InstallHooks();
     if (!Prepare(options, hooks)) return kExitUsage;
+    if (!options.usbPort.empty()) {
+        for (const std::string& line : AbsentLocationLines({options.usbPort})) outputs.Notice(line);
+    }
     KeepToUsbLocation(options);
     if (!options.dataDir.empty()) platform::SetDataDir(options.dataDir);
     RunOneUpgrade(options, outputs, session, hooks.onStep);

@@ -68,6 +68,12 @@ constexpr const char* kEnglish[] = {
     "them up)",
     // StationGivesUp
     "Ctrl-C again: the cards being written give up",
+    // DownloadPortAlone
+    "{}: the card's download port alone, where the station switched no card: not started (a "
+    "card left in download mode)",
+    // StationCardCompleted, StationCardFailed
+    "{}: completed in {}, exit code {}",
+    "{}: failed in {}, exit code {}",
     // LocationTotals
     "  {}: {} completed, {} failed",
     // SlotEmpty, SlotWaiting, SlotCompleted, SlotFailed
@@ -107,6 +113,8 @@ constexpr const char* kEnglish[] = {
     // LogWanted, LogWithList
     "--log wants a file name",
     "--log does not go with --list",
+    // UsbPortAbsent
+    "no port at USB location {} now: waiting for a card there (--list shows where each port is)",
     // Help
     R"(kr9300e-upgrade: upgrades the firmware of a KR9300E data card, as the DownLoad_Varro
 window does, on a terminal, over SSH, from a script or card after card on a line.
@@ -222,6 +230,11 @@ constexpr const char* kChinese[] = {
     "Ctrl-C: 不再接新的数据卡; 正在写入的数据卡会写完 (5秒内再按一次Ctrl-C则放弃它们)",
     // StationGivesUp
     "再次Ctrl-C: 放弃正在写入的数据卡",
+    // DownloadPortAlone
+    "{}: 只有数据卡的下载端口, 本产线没有在此切换过数据卡: 不予升级 (数据卡停在了下载模式)",
+    // StationCardCompleted, StationCardFailed
+    "{}: 完成, 用时{}, 退出码 {}",
+    "{}: 失败, 用时{}, 退出码 {}",
     // LocationTotals
     "  {}: {}张完成, {}张失败",
     // SlotEmpty, SlotWaiting, SlotCompleted, SlotFailed
@@ -258,6 +271,8 @@ constexpr const char* kChinese[] = {
     // LogWanted, LogWithList
     "--log 需要一个文件名",
     "--log 不能与 --list 同用",
+    // UsbPortAbsent
+    "USB位置 {} 现在没有端口: 等待数据卡插到该位置 (--list 显示各端口所在的位置)",
     // Help
     R"(kr9300e-upgrade: 升级KR9300E数据卡的固件, 与DownLoad_Varro窗口所做的相同, 可在终端上、
 通过SSH、从脚本中使用, 也可在产线上一张接一张地升级。

@@ -46,7 +46,10 @@ enum class TextId {
     StationWaiting,  // {slots}
     StationStopsTaking,
     StationGivesUp,
-    LocationTotals,  // {location} {completed} {failed}
+    DownloadPortAlone,     // {location}
+    StationCardCompleted,  // {location #card} {time} {code}
+    StationCardFailed,     // {location #card} {time} {code}
+    LocationTotals,        // {location} {completed} {failed}
     SlotEmpty,
     SlotWaiting,
     SlotCompleted,
@@ -71,6 +74,7 @@ enum class TextId {
     StationAlone,
     LogWanted,
     LogWithList,
+    UsbPortAbsent,  // {location}
     Help,
     Count_  // the number of texts
 };
