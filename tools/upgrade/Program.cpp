@@ -139,7 +139,8 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
 }
 
 int RunUpgrade(const CliOptions& options, const ProgramHooks& hooks) {
-    station::CardLog log(CurrentLanguage());  // the process ends inside RunOneUpgrade: it lives to the end
+    station::CardLog log(
+        CurrentLanguage());  // the process ends inside RunOneUpgrade: it lives to the end
     if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
     CardRecorder recorder(log, options.usbPort,
