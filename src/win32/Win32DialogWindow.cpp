@@ -1,6 +1,7 @@
 #include "win32/Win32DialogWindow.h"
 
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <algorithm>
 
@@ -299,6 +300,20 @@ std::optional<std::string> Win32DialogWindow::ChooseFileToOpen() {
     choice.nMaxFile = kPathBufferSize;
     choice.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLESIZING;
     if (!GetOpenFileNameW(&choice)) return std::nullopt;
+    return Narrow(path.c_str());
+}
+
+std::optional<std::string> Win32DialogWindow::ChooseFolder() {
+    // The shell's folder browser, file-system folders only.
+    BROWSEINFOW browse{};
+    browse.hwndOwner = m_window;
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
+    if (chosen == nullptr) return std::nullopt;
+    std::wstring path(kPathBufferSize, L'\0');
+    const bool named = SHGetPathFromIDListW(chosen, path.data());
+    CoTaskMemFree(chosen);
+    if (!named) return std::nullopt;
     return Narrow(path.c_str());
 }
 
