@@ -57,7 +57,7 @@ std::vector<std::string> CompletedRun(const std::string& location) {
 TEST(CardStation, EachCardHasItsChildAndACrashedChildIsAFailedRecord) {
     cli::SetLanguage(cli::Language::English);
     TempDir dir;
-    upgrade::CardLog log;
+    station::CardLog log;
     std::string error;
     ASSERT_TRUE(log.Open(dir.File("cards.jsonl"), error)) << error;
 

@@ -1,6 +1,5 @@
 #include "upgrade/PortListing.h"
 
-#include "common/CardInterface.h"
 #include "platform/Platform.h"
 #include "upgrade/HumanOutput.h"
 #include "upgrade/Json.h"
@@ -43,21 +42,6 @@ std::string UsbFieldsText(const platform::PortInfo& info) {
 }
 
 }  // namespace
-
-PortRole RoleOf(const std::string& description) {
-    if (description.find(card::kAtPortDescription) != std::string::npos) return PortRole::AtPort;
-    if (description.find(card::kDownloadPortDescription) != std::string::npos) {
-        return PortRole::DownloadPort;
-    }
-    return PortRole::Other;
-}
-
-bool CardPresent(platform::PortSystem& ports) {
-    for (const platform::PortInfo& info : ports.ListPorts()) {
-        if (RoleOf(info.description) != PortRole::Other) return true;
-    }
-    return false;
-}
 
 std::vector<ListedPort> ListSerialPorts(platform::PortSystem& ports) {
     std::vector<ListedPort> listed;

@@ -3,8 +3,8 @@
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
 #include "platform/PortsAtUsbLocation.h"
+#include "station/CardLog.h"
 #include "ui/DownLoad_VarroDlg.h"
-#include "upgrade/CardLog.h"
 #include "upgrade/CardRecorder.h"
 #include "upgrade/CardStation.h"
 #include "upgrade/Outputs.h"
@@ -36,7 +36,7 @@ bool Prepare(const CliOptions& options, const ProgramHooks& hooks) {
 }
 
 // --log: opened before any card is touched; false, said on stderr, when it cannot be.
-bool OpenLog(const CliOptions& options, upgrade::CardLog& log) {
+bool OpenLog(const CliOptions& options, station::CardLog& log) {
     if (options.logPath.empty()) return true;
     std::string error;
     if (log.Open(options.logPath, error)) return true;
@@ -45,7 +45,7 @@ bool OpenLog(const CliOptions& options, upgrade::CardLog& log) {
 }
 
 int RunCardStation(const CliOptions& options, const ProgramHooks& hooks) {
-    upgrade::CardLog log;
+    station::CardLog log;
     if (!OpenLog(options, log)) return kExitUsage;
     // The station's own process sees the ports its children will open (the demo's mirror).
     if (!Prepare(options, hooks)) return kExitUsage;
@@ -93,7 +93,7 @@ int RunList(const CliOptions& options) {
 }
 
 int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
-    upgrade::CardLog log;
+    station::CardLog log;
     if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
     CardRecorder recorder(log, options.usbPort,
@@ -122,7 +122,7 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
 }
 
 int RunUpgrade(const CliOptions& options, const ProgramHooks& hooks) {
-    upgrade::CardLog log;  // the process ends inside RunOneUpgrade: it lives to the end
+    station::CardLog log;  // the process ends inside RunOneUpgrade: it lives to the end
     if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
     CardRecorder recorder(log, options.usbPort,

@@ -1,7 +1,7 @@
 #include "upgrade/Station.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/Platform.h"
-#include "upgrade/ChildProcess.h"
 #include "upgrade/CliOptions.h"
 #include "upgrade/ExitCodes.h"
 #include "upgrade/Progress.h"
@@ -70,7 +70,7 @@ void Station::OnSignal(Signal signal, SignalSource source) {
     // A terminal's signal has reached the card's process already; SIGTERM comes from no
     // terminal.
     if (m_child != nullptr && (source == SignalSource::Process || signal == Signal::Terminate)) {
-        m_child->Pass(signal);
+        m_child->Pass(ChildSignalOf(signal));
     }
 }
 
@@ -114,7 +114,7 @@ bool Station::RunCard(int card, CardResult& result) {
     m_out.BeginCard(card);
     result.card = card;
     const double start = SteadySeconds();
-    ChildProcess child;
+    platform::ChildProcess child;
     std::string error;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -15,9 +15,11 @@
 #include "upgrade/Json.h"
 #include "upgrade/Signals.h"
 
-namespace cli {
-
+namespace platform {
 class ChildProcess;
+}
+
+namespace cli {
 
 struct StationSetup {
     std::string program;  // the child's program: this tool itself
@@ -52,8 +54,9 @@ class Station {
     EventSink& m_out;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
-    bool m_inCard = false;              // under m_mutex: a card's upgrade has begun
-    ChildProcess* m_child = nullptr;    // under m_mutex: the card in hand's, until it is waited for
+    bool m_inCard = false;  // under m_mutex: a card's upgrade has begun
+    platform::ChildProcess* m_child =
+        nullptr;                        // under m_mutex: the card in hand's, until it is waited for
     std::optional<Signal> m_stoppedBy;  // under m_mutex
 };
 
