@@ -39,8 +39,10 @@ std::string ResultText(const ui::StationSlot& slot) {
 
 }  // namespace
 
-CStationDlg::CStationDlg(ui::StationControl& station)
-    : ui::Dialog(ui::StationDialogTemplate()), m_station(station) {}
+CStationDlg::CStationDlg(ui::StationControl& station, std::string logFolder)
+    : ui::Dialog(ui::StationDialogTemplate()),
+      m_station(station),
+      m_logFolder(std::move(logFolder)) {}
 
 CStationDlg::~CStationDlg() {
     m_station.Model().SetListener({});
@@ -73,6 +75,7 @@ bool CStationDlg::OnInitDialog() {
     ShowState();
     m_station.Model().SetListener(
         [this](const ui::StationChange& change) { OnModelChange(change); });
+    if (!m_logFolder.empty()) OpenLog(m_logFolder);
     return true;
 }
 
@@ -124,10 +127,14 @@ void CStationDlg::OnClose() {
 
 void CStationDlg::OnLogFolder() {
     const std::optional<std::string> folder = View()->ChooseFolder();
-    if (!folder) return;
+    if (folder) OpenLog(*folder);
+}
+
+void CStationDlg::OpenLog(const std::string& folder) {
     std::string error;
-    if (!m_station.SetLogFolder(*folder, error)) {
-        View()->ShowStandardBox("无法在此目录打开日志文件：" + *folder + "\r\n" + error);
+    if (!m_station.SetLogFolder(folder, error)) {
+        View()->ShowStandardBox("无法在此目录打开日志文件：" + folder + "\r\n" + error +
+                                "\r\n请点击“选择日志目录...”另选目录。");
     }
     ShowHeader();
 }
