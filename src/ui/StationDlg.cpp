@@ -56,6 +56,7 @@ bool CStationDlg::OnInitDialog() {
     m_closing = false;
     m_asking = false;
     m_stateText.clear();
+    m_colouredState.fill(std::nullopt);
     const ui::StationModel& model = m_station.Model();
     for (int slot = 0; slot < ui::StationModel::kMaxSlots; ++slot) {
         CTextProgressCtrl& bar = m_bars[size_t(slot)];
@@ -174,6 +175,13 @@ void CStationDlg::ShowSlot(int slot) {
     m_bars[size_t(slot)].SetPos(shown.percent);
     SetText(id(StationField::Step), ui::SlotText(shown));
     SetText(id(StationField::Result), ResultText(shown));
+    // The step and the result in the state's colour; a colour repaints, so only on a change.
+    std::optional<ui::SlotState>& coloured = m_colouredState[size_t(slot)];
+    if (coloured != shown.state) {
+        coloured = shown.state;
+        View()->SetItemColour(id(StationField::Step), ui::StateColour(shown.state));
+        View()->SetItemColour(id(StationField::Result), ui::StateColour(shown.state));
+    }
 }
 
 void CStationDlg::ShowTotals() {

@@ -8,10 +8,12 @@
 // end calls OnTimer from a timer every kStationTickMs, on the window's thread.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "ui/Dialog.h"
 #include "ui/StationControl.h"
+#include "ui/StationSlot.h"
 #include "ui/TextProgressCtrl.h"
 
 inline constexpr int kStationTickMs = 250;
@@ -66,6 +68,8 @@ class CStationDlg : public ui::Dialog {
     ui::StationControl& m_station;
     std::string m_logFolder;
     std::array<CTextProgressCtrl, ui::StationModel::kMaxSlots> m_bars;
+    // The state each row was last coloured for; none before the first.
+    std::array<std::optional<ui::SlotState>, ui::StationModel::kMaxSlots> m_colouredState;
     bool m_closing = false;
     bool m_asking = false;  // a stop or close question is up
     std::string m_stateText;

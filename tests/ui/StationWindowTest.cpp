@@ -62,6 +62,8 @@ TEST_F(StationWindowTest, OpensWithTheTitleEmptyRowsTheHeaderAndABarPerSlot) {
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Step)), "等待数据卡...");
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Location)), "");
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Result)), "");
+        EXPECT_EQ(window.ItemColour(Id(slot, StationField::Step)),
+                  ui::StateColour(ui::SlotState::Empty));
         EXPECT_TRUE(window.IsShown(Id(slot, StationField::Name)));
         RecordingBar* bar = window.BarOf(Id(slot, StationField::Bar));
         ASSERT_NE(bar, nullptr);
@@ -118,6 +120,9 @@ TEST_F(StationWindowTest, ACardsRowFollowsItsUpgradeAndOnlyItsRowIsSet) {
     EXPECT_EQ(dialog.SlotBar(slot).GetPos(), 30);
     EXPECT_EQ(dialog.SlotBar(slot).DisplayText(), "30%");
     EXPECT_EQ(Text(IDC_STATION_TOTALS), "完成：0  失败：0  进行中：1");
+    for (StationField field : {StationField::Step, StationField::Result}) {
+        EXPECT_EQ(window.ItemColour(Id(slot, field)), ui::StateColour(ui::SlotState::Working));
+    }
     const int first = Id(slot, StationField::Name), last = Id(slot, StationField::Result);
     for (int id : ControlsSet()) {
         EXPECT_TRUE((id >= first && id <= last) || id == IDC_STATION_TOTALS) << id;
@@ -127,6 +132,7 @@ TEST_F(StationWindowTest, ACardsRowFollowsItsUpgradeAndOnlyItsRowIsSet) {
     station.model.Progress("1-1.2", 600, 1000, Moment{++station.now});
     EXPECT_EQ(dialog.SlotBar(slot).GetPos(), 60);
     EXPECT_TRUE(ControlsSet().empty());
+    EXPECT_TRUE(window.EventsOf(Kind::Colour).empty());
 }
 
 struct EndCase {
@@ -153,6 +159,9 @@ TEST_F(StationWindowTest, AnEndedCardShowsItsResultUntilTheCardIsPulled) {
         EXPECT_EQ(Text(Id(slot, StationField::Step)), c.step);
         EXPECT_EQ(Text(Id(slot, StationField::Result)), c.message);
         EXPECT_EQ(Text(IDC_STATION_TOTALS), c.totals);
+        EXPECT_EQ(window.ItemColour(Id(slot, StationField::Step)),
+                  ui::StateColour(c.outcome == CardOutcome::Completed ? ui::SlotState::Completed
+                                                                      : ui::SlotState::Failed));
         // Other cards come and go: the result stays.
         station.StartCard("2-2");
         station.EndCard("2-2", CardOutcome::Completed, "");
@@ -166,6 +175,8 @@ TEST_F(StationWindowTest, AnEndedCardShowsItsResultUntilTheCardIsPulled) {
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Result)), "");
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Location)), "");
         EXPECT_EQ(dialog.SlotBar(slot).GetPos(), 0);
+        EXPECT_EQ(window.ItemColour(Id(slot, StationField::Step)),
+                  ui::StateColour(ui::SlotState::Empty));
     }
 }
 

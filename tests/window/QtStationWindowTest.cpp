@@ -111,6 +111,18 @@ TEST_F(QtStationWindowTest, StopAsksWhileACardIsWrittenAndTheCardGoesOn) {
     EXPECT_FALSE(stop->isEnabled());
 }
 
+// The step and the result show in the colour of the slot's state.
+TEST_F(QtStationWindowTest, AStepShowsInItsStatesColour) {
+    const int slot = station.model.SlotOf("1-1");
+    station.EndCard("1-1", CardOutcome::Failed, "坏卡");
+    for (StationField field : {StationField::Step, StationField::Result}) {
+        QWidget* label = window->GetDlgItem(StationSlotControlId(slot, field));
+        const QColor shown = label->palette().color(QPalette::WindowText);
+        const ui::Colour failed = ui::StateColour(ui::SlotState::Failed);
+        EXPECT_EQ(shown, QColor(failed.red, failed.green, failed.blue));
+    }
+}
+
 TEST_F(QtStationWindowTest, EscapeDoesNotCloseTheStation) {
     QTest::keyClick(window.get(), Qt::Key_Escape);
     PumpEvents();
