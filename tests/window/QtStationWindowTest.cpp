@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,21 @@ TEST_F(QtStationWindowTest, AStepShowsInItsStatesColour) {
         const ui::Colour failed = ui::StateColour(ui::SlotState::Failed);
         EXPECT_EQ(shown, QColor(failed.red, failed.green, failed.blue));
     }
+}
+
+// The log-folder button opens the window's folder chooser; the log then shows in the header.
+TEST_F(QtStationWindowTest, TheLogFolderButtonAsksTheFolderChooser) {
+    int asked = 0;
+    window->SetFolderChooser([&](QWidget* owner) -> std::optional<std::string> {
+        ++asked;
+        EXPECT_EQ(owner, window.get());
+        return std::string("/srv/日志");
+    });
+    qobject_cast<QPushButton*>(window->GetDlgItem(IDC_STATION_LOG_FOLDER))->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(station.logFolders, std::vector<std::string>{"/srv/日志"});
+    EXPECT_EQ(ControlText(*window, IDC_STATION_LOG_PATH),
+              "日志文件：/srv/日志/DownLoad_Varro_station.log");
 }
 
 TEST_F(QtStationWindowTest, EscapeDoesNotCloseTheStation) {
