@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -52,6 +53,15 @@ std::optional<std::string> ChooseFileWithDialog(QWidget* owner) {
     QFileDialog dialog(owner);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+std::optional<std::string> ChooseFolderWithDialog(QWidget* owner) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
 }
@@ -123,6 +133,14 @@ std::string QtDialogWindow::GetItemText(int id) {
 
 void QtDialogWindow::EnableItem(int id, bool enable) {
     if (QWidget* control = GetDlgItem(id)) control->setEnabled(enable);
+}
+
+void QtDialogWindow::SetItemColour(int id, const ui::Colour& colour) {
+    QWidget* control = GetDlgItem(id);
+    if (control == nullptr) return;
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour.red, colour.green, colour.blue));
+    control->setPalette(palette);
 }
 
 void QtDialogWindow::FillList(int id, const std::vector<std::string>& items) {
@@ -242,6 +260,10 @@ void QtDialogWindow::CloseQuestion() {
 
 std::optional<std::string> QtDialogWindow::ChooseFileToOpen() {
     return m_chooseFile(this);
+}
+
+std::optional<std::string> QtDialogWindow::ChooseFolder() {
+    return m_chooseFolder(this);
 }
 
 int QtDialogWindow::RunVersionDialog(CVersionDlg& dialog) {

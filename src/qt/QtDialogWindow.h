@@ -19,6 +19,8 @@ class QMenu;
 // The open-file dialog: the chosen file's full path, or nothing when it was cancelled.
 using FileChooser = std::function<std::optional<std::string>(QWidget* owner)>;
 std::optional<std::string> ChooseFileWithDialog(QWidget* owner);
+// The folder chooser, the same way.
+std::optional<std::string> ChooseFolderWithDialog(QWidget* owner);
 
 class QtDialogWindow : public QDialog, public ui::DialogView {
     Q_OBJECT
@@ -39,6 +41,7 @@ class QtDialogWindow : public QDialog, public ui::DialogView {
     // The window's menu (the system menu's place on Linux): a right click opens it.
     QMenu* SystemMenu() const { return m_systemMenu; }
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    void SetFolderChooser(FileChooser chooser) { m_chooseFolder = std::move(chooser); }
 
     // OK (the default button, Enter) and Cancel (Escape, the close box) are the logic's.
     void accept() override;
@@ -50,6 +53,7 @@ class QtDialogWindow : public QDialog, public ui::DialogView {
     void SetItemText(int id, const std::string& text) override;
     std::string GetItemText(int id) override;
     void EnableItem(int id, bool enable) override;
+    void SetItemColour(int id, const ui::Colour& colour) override;
     void FillList(int id, const std::vector<std::string>& items) override;
     void SetListSelection(int id, int index) override;
     int GetListSelection(int id) override;
@@ -64,6 +68,7 @@ class QtDialogWindow : public QDialog, public ui::DialogView {
     bool AskQuestion(const std::string& text) override;
     void CloseQuestion() override;
     std::optional<std::string> ChooseFileToOpen() override;
+    std::optional<std::string> ChooseFolder() override;
     int RunVersionDialog(CVersionDlg& dialog) override;
     int RunAboutDialog(CAboutDlg& dialog) override;
     void EndDialog(int result) override;
@@ -89,4 +94,5 @@ class QtDialogWindow : public QDialog, public ui::DialogView {
     QMenu* m_systemMenu = nullptr;
     QPointer<QDialog> m_question;  // the question that AskQuestion shows now
     FileChooser m_chooseFile = ChooseFileWithDialog;
+    FileChooser m_chooseFolder = ChooseFolderWithDialog;
 };

@@ -33,7 +33,7 @@ struct Engine::Card {
 Engine::Engine(EngineSetup setup, StationListener* listener)
     : m_setup(std::move(setup)),
       m_listener(listener),
-      m_model(m_setup.slots),
+      m_model(m_setup.slotCount),
       m_ports(m_model, m_setup.locations) {}
 
 Engine::~Engine() {

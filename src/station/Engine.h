@@ -74,7 +74,7 @@ struct EngineSetup {
     // The child's arguments for card `card` (from 1) at `location`.
     std::function<std::vector<std::string>(int card, const std::string& location)> childArguments;
     std::function<std::vector<platform::PortInfo>()> listPorts;
-    int slots = ui::StationModel::kMaxSlots;
+    int slotCount = ui::StationModel::kMaxSlots;
     uint32_t count = 0;               // cards to take; 0: until stopped
     std::set<std::string> locations;  // empty: every location
     platform::ChildStart childStart;

@@ -10,7 +10,7 @@ namespace {
 EngineSetup EngineSetupOf(WindowStationSetup setup) {
     EngineSetup engine;
     engine.program = setup.program;
-    engine.slots = setup.slots;
+    engine.slotCount = setup.slotCount;
     engine.locations = setup.locations;
     engine.listPorts = setup.listPorts ? setup.listPorts
                                        : [] { return platform::CurrentPortSystem().ListPorts(); };

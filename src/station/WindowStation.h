@@ -21,7 +21,7 @@ struct WindowStationSetup {
     std::vector<std::string> childArguments;
     // After those, for card `card` (from 1); may be empty.
     std::function<std::vector<std::string>(int card)> cardArguments;
-    int slots = ui::StationModel::kMaxSlots;
+    int slotCount = ui::StationModel::kMaxSlots;
     std::set<std::string> locations;  // empty: every location
     // The port list; empty: the platform's.
     std::function<std::vector<platform::PortInfo>()> listPorts;

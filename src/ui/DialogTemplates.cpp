@@ -83,6 +83,62 @@ constexpr TemplateControl kVersionControls[] = {
     {IDC_VERSION_QUESTION, K::StaticLeft, "版本信息不正常。还要继续下载吗？", {36, 39, 133, 10}},
 };
 
+// Template 130: the station's facts and buttons over a table of eight rows, one per slot. A
+// row's step and result have two lines each, as wide as the one-card window's longest texts
+// need; the whole fits a 1366 x 768 screen, and 1280 x 720 at a larger scale.
+constexpr int kStationWidth = 590, kStationHeight = 254;
+constexpr int kRowY = 72, kRowPitch = 22, kHeadingY = 60;
+constexpr const char* kSlotName[8] = {"卡槽 1", "卡槽 2", "卡槽 3", "卡槽 4",
+                                      "卡槽 5", "卡槽 6", "卡槽 7", "卡槽 8"};
+
+// The table's columns: x and width.
+struct Column {
+    int x, width;
+};
+constexpr Column kNameColumn{7, 30}, kLocationColumn{39, 56}, kVersionColumn{97, 64},
+    kBarColumn{163, 80}, kStepColumn{247, 168}, kResultColumn{417, 166};
+
+void AddSlotRow(std::vector<TemplateControl>& c, int slot) {
+    const int y = kRowY + slot * kRowPitch;
+    auto id = [slot](StationField field) { return StationSlotControlId(slot, field); };
+    auto at = [y](Column column, int dy, int height) {
+        return UnitRect{column.x, y + dy, column.width, height};
+    };
+    c.push_back(
+        {id(StationField::Name), K::StaticLeftNoWrap, kSlotName[slot], at(kNameColumn, 1, 10)});
+    c.push_back({id(StationField::Location), K::StaticLeftNoWrap, "", at(kLocationColumn, 1, 10)});
+    c.push_back({id(StationField::Version), K::StaticLeftNoWrap, "", at(kVersionColumn, 1, 10)});
+    c.push_back(
+        {id(StationField::Bar), K::ProgressBarBordered, "Progress1", at(kBarColumn, 0, 12)});
+    c.push_back({id(StationField::Step), K::StaticLeft, "", at(kStepColumn, 1, 19)});
+    c.push_back({id(StationField::Result), K::StaticLeft, "", at(kResultColumn, 1, 19)});
+}
+
+std::vector<TemplateControl> StationControls() {
+    auto heading = [](Column column, const char* text) {
+        return TemplateControl{
+            kIdcStatic, K::StaticLeftNoWrap, text, {column.x, kHeadingY, column.width, 10}};
+    };
+    std::vector<TemplateControl> c = {
+        {IDC_STATION_DATA_FOLDER, K::StaticPath, "数据目录：", {7, 7, 405, 10}},
+        {IDC_STATION_VERSIONS, K::StaticLeftNoWrap, "镜像版本：", {7, 19, 405, 10}},
+        {IDC_STATION_LOG_PATH, K::StaticPath, "日志文件：", {7, 31, 405, 10}},
+        {IDC_STATION_TOTALS, K::StaticLeftNoWrap, "完成：0  失败：0  进行中：0", {7, 45, 200, 10}},
+        {IDC_STATION_STATUS, K::StaticLeftNoWrap, "", {212, 45, 371, 10}},
+        {IDC_STATION_START, K::PushButton, "开始接收", {421, 6, 79, 15}},
+        {IDC_STATION_STOP, K::PushButton, "停止接收", {504, 6, 79, 15}},
+        {IDC_STATION_LOG_FOLDER, K::PushButton, "选择日志目录...", {421, 26, 162, 15}},
+        heading(kNameColumn, "卡槽"),
+        heading(kLocationColumn, "位置"),
+        heading(kVersionColumn, "版本"),
+        heading(kBarColumn, "进度"),
+        heading(kStepColumn, "步骤"),
+        heading(kResultColumn, "结果"),
+    };
+    for (int slot = 0; slot < 8; ++slot) AddSlotRow(c, slot);
+    return c;
+}
+
 }  // namespace
 
 const DialogTemplate& MainDialogTemplate() {
@@ -121,6 +177,21 @@ const DialogTemplate& VersionDialogTemplate() {
                                        .fontCharset = kAnsiCharset,
                                        .caption = "Dialog",
                                        .controls = kVersionControls};
+    return dialog;
+}
+
+const DialogTemplate& StationDialogTemplate() {
+    static const std::vector<TemplateControl> controls = StationControls();
+    static const DialogTemplate dialog{.resourceId = kIddStationDialog,
+                                       .width = kStationWidth,
+                                       .height = kStationHeight,
+                                       .fontFamily = kSimSun,
+                                       .fontPoints = 10,
+                                       .fontCharset = kGb2312Charset,
+                                       .caption = "DownLoad_Varro_station",
+                                       .minimizeBox = true,
+                                       .appWindow = true,
+                                       .controls = controls};
     return dialog;
 }
 

@@ -238,6 +238,16 @@ void RecordingWindow::EnableItem(int id, bool enable) {
     Record(event);
 }
 
+void RecordingWindow::SetItemColour(int id, const ui::Colour& colour) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (Control* control = Find(id)) control->colour = colour;
+    }
+    WindowEvent event = MakeEvent(Kind::Colour, id);
+    event.colour = colour;
+    Record(event);
+}
+
 void RecordingWindow::FillList(int id, const std::vector<std::string>& items) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -341,15 +351,24 @@ void RecordingWindow::CloseQuestion() {
 }
 
 std::optional<std::string> RecordingWindow::ChooseFileToOpen() {
+    return NextChoice(m_fileChoices, Kind::FileChooser);
+}
+
+std::optional<std::string> RecordingWindow::ChooseFolder() {
+    return NextChoice(m_folderChoices, Kind::FolderChooser);
+}
+
+std::optional<std::string> RecordingWindow::NextChoice(
+    std::deque<std::optional<std::string>>& choices, WindowEvent::Kind kind) {
     std::optional<std::string> choice;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_fileChoices.empty()) {
-            choice = m_fileChoices.front();
-            m_fileChoices.pop_front();
+        if (!choices.empty()) {
+            choice = choices.front();
+            choices.pop_front();
         }
     }
-    WindowEvent event = MakeEvent(Kind::FileChooser);
+    WindowEvent event = MakeEvent(kind);
     event.text = choice.value_or("");
     event.on = choice.has_value();
     Record(event);
@@ -406,6 +425,11 @@ void RecordingWindow::QueueQuestionAnswer(bool yes) {
 void RecordingWindow::QueueFileChoice(std::optional<std::string> path) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_fileChoices.push_back(std::move(path));
+}
+
+void RecordingWindow::QueueFolderChoice(std::optional<std::string> path) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_folderChoices.push_back(std::move(path));
 }
 
 void RecordingWindow::SetOnEvent(std::function<void(const WindowEvent&)> hook) {
@@ -483,6 +507,12 @@ bool RecordingWindow::IsEnabled(int id) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     const Control* control = Find(id);
     return control != nullptr && control->enabled;
+}
+
+std::optional<ui::Colour> RecordingWindow::ItemColour(int id) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Control* control = Find(id);
+    return control == nullptr ? std::nullopt : control->colour;
 }
 
 ui::Rect RecordingWindow::ItemRect(int id) const {

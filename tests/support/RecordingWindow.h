@@ -34,6 +34,7 @@ struct WindowEvent {
         Show,
         Move,
         Enable,
+        Colour,
         ListFill,
         ListSelect,
         Title,
@@ -41,6 +42,7 @@ struct WindowEvent {
         AppIcon,
         AboutEntry,
         FileChooser,
+        FolderChooser,
         AboutBox,
         EndDialog,
         Question,
@@ -55,6 +57,7 @@ struct WindowEvent {
     intptr_t wParam = 0, lParam = 0;
     bool on = false;                 // Show, Enable; Question: the answer, true for Yes
     ui::Rect rect;                   // Move; OuterSize (width and height)
+    ui::Colour colour;               // Colour
     int value = 0;                   // ListSelect, AboutEntry's command, EndDialog's result
     std::vector<std::string> items;  // ListFill
 };
@@ -116,6 +119,7 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     void SetItemText(int id, const std::string& text) override;
     std::string GetItemText(int id) override;
     void EnableItem(int id, bool enable) override;
+    void SetItemColour(int id, const ui::Colour& colour) override;
     void FillList(int id, const std::vector<std::string>& items) override;
     void SetListSelection(int id, int index) override;
     int GetListSelection(int id) override;
@@ -125,6 +129,7 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     void SetAppIcon() override;
     void AppendAboutEntry(int commandId, const std::string& text) override;
     std::optional<std::string> ChooseFileToOpen() override;
+    std::optional<std::string> ChooseFolder() override;
     void ShowStandardBox(const std::string& text) override;
     void ShowCaptionedBox(const std::string& text, const std::string& caption,
                           MessageIcon icon) override;
@@ -141,6 +146,8 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     void QueueDateAnswer(bool goOn);
     // Answers for the coming open-file dialogs, in order; cancelled once the queue is empty.
     void QueueFileChoice(std::optional<std::string> path);
+    // The same for the folder chooser.
+    void QueueFolderChoice(std::optional<std::string> path);
     // Answers for the coming questions, in order (true: Yes); No once the queue is empty.
     void QueueQuestionAnswer(bool yes);
     // Called on the calling thread after each event has been recorded (outside the lock).
@@ -162,6 +169,8 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     // The view's state now.
     bool IsShown(int id) const;
     bool IsEnabled(int id) const;
+    // The label's own colour; nothing while it has the system's.
+    std::optional<ui::Colour> ItemColour(int id) const;
     ui::Rect ItemRect(int id) const;
     std::vector<std::string> ListItems(int id) const;
     std::string Title() const;
@@ -173,6 +182,7 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
         std::string text;
         bool shown = true;
         bool enabled = true;
+        std::optional<ui::Colour> colour;
         ui::Rect rect;
         std::vector<std::string> items;
         int selection = -1;
@@ -183,6 +193,8 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     void Record(WindowEvent event);
     WindowPort* Target() const;
     bool NextDateAnswer();
+    std::optional<std::string> NextChoice(std::deque<std::optional<std::string>>& choices,
+                                          WindowEvent::Kind kind);
     Control* Find(int id);
     const Control* Find(int id) const;
 
@@ -191,6 +203,7 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     std::vector<WindowEvent> m_events;
     std::deque<bool> m_dateAnswers;
     std::deque<std::optional<std::string>> m_fileChoices;
+    std::deque<std::optional<std::string>> m_folderChoices;
     std::deque<bool> m_questionAnswers;
     std::function<void(const WindowEvent&)> m_onEvent;
     bool m_alive = true;

@@ -26,7 +26,7 @@ station::EngineSetup EngineSetupOf(const CardAfterCardSetup& setup) {
     engine.childArguments = [arguments = setup.childArguments](int card, const std::string&) {
         return arguments(card);
     };
-    engine.slots = 1;
+    engine.slotCount = 1;
     engine.count = setup.count;
     engine.language = CurrentLanguage();
     engine.oneAfterAnother = true;

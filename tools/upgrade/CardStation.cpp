@@ -17,7 +17,7 @@ station::EngineSetup EngineSetupOf(const CardStationSetup& setup) {
     engine.program = setup.program;
     engine.childArguments = setup.childArguments;
     engine.listPorts = setup.listPorts;
-    engine.slots = setup.slots;
+    engine.slotCount = setup.slotCount;
     engine.count = setup.count;
     engine.locations = setup.locations;
     engine.language = CurrentLanguage();

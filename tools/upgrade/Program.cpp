@@ -71,7 +71,7 @@ int RunCardStation(const CliOptions& options, const ProgramHooks& hooks) {
     if (!Prepare(options, hooks)) return kExitUsage;
     CardStationSetup setup;
     setup.program = platform::ProgramPath();
-    setup.slots = options.slots;
+    setup.slotCount = options.slots;
     setup.count = options.count;
     setup.locations.insert(options.stationPorts.begin(), options.stationPorts.end());
     setup.listPorts = [] { return platform::CurrentPortSystem().ListPorts(); };

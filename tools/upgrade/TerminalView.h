@@ -29,6 +29,7 @@ class TextDialogView : public ui::DialogView {
     void SetItemText(int id, const std::string& text) override;
     std::string GetItemText(int id) override;
     void EnableItem(int, bool) override {}
+    void SetItemColour(int, const ui::Colour&) override {}
     void FillList(int id, const std::vector<std::string>& items) override;
     void SetListSelection(int id, int index) override;
     int GetListSelection(int id) override;
@@ -42,6 +43,7 @@ class TextDialogView : public ui::DialogView {
     // The command line has no close box to ask about; No keeps whatever asked going.
     bool AskQuestion(const std::string&) override { return false; }
     std::optional<std::string> ChooseFileToOpen() override { return std::nullopt; }
+    std::optional<std::string> ChooseFolder() override { return std::nullopt; }
     int RunVersionDialog(CVersionDlg& dialog) override;
     int RunAboutDialog(CAboutDlg& dialog) override;
     void EndDialog(int) override {}
