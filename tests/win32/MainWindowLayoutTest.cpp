@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "LayoutCheck.h"
 #include "MainWindowRun.h"
 #include "ScreenHost.h"
 #include "TopWindows.h"
@@ -173,6 +174,14 @@ TEST_F(MainWindowLayout, HiddenListsHoldTheirItemsAndTheSystemMenuEndsWithTheAbo
               UINT(MF_SEPARATOR));
     EXPECT_EQ(MenuItemText(menu, count - 1), "关于 DownLoad_Varro(&A)...");
     EXPECT_EQ(GetMenuItemID(menu, count - 1), UINT(ID_SYSCMD_ABOUT));
+}
+
+// The places are the template's and the initialisation's own (the tool version label hangs
+// over the group box's edge and past the window's): only the texts are checked.
+TEST_F(MainWindowLayout, EveryTextAndTheTitleFitTheirRoom) {
+    MainWindowRun run;
+    ASSERT_NE(run.Window(), nullptr);
+    for (const std::string& fault : win32_tests::TextFaults(run.Window())) ADD_FAILURE() << fault;
 }
 
 // The same layout at 150 % and 200 %: a run of this program with only the layout test, started
