@@ -21,7 +21,8 @@ constexpr char kWindowTextProperty[] = "dlvWindowText";
 constexpr int kCaptionBufferSize = 1024;
 
 QLabel* MakeLabel(const TemplateControl& control, QWidget* parent) {
-    auto* label = control.id == IDC_PATH_LABEL ? new PathLabel(parent) : new QLabel(parent);
+    const bool path = control.id == IDC_PATH_LABEL || control.kind == ControlKind::StaticPath;
+    auto* label = path ? new PathLabel(parent) : new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     switch (control.kind) {
         case ControlKind::StaticCentre:
@@ -29,6 +30,7 @@ QLabel* MakeLabel(const TemplateControl& control, QWidget* parent) {
             label->setWordWrap(true);
             break;
         case ControlKind::StaticLeftNoWrap:
+        case ControlKind::StaticPath:
             label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             break;
         case ControlKind::StaticSunken:

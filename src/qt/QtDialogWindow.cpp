@@ -56,6 +56,15 @@ std::optional<std::string> ChooseFileWithDialog(QWidget* owner) {
     return dialog.selectedFiles().first().toStdString();
 }
 
+std::optional<std::string> ChooseFolderWithDialog(QWidget* owner) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
 QtDialogWindow::QtDialogWindow(ui::Dialog& dialog, QWidget* parent)
     : QDialog(parent, FrameFor(dialog.Template())),
       m_dialog(dialog),
@@ -242,6 +251,10 @@ void QtDialogWindow::CloseQuestion() {
 
 std::optional<std::string> QtDialogWindow::ChooseFileToOpen() {
     return m_chooseFile(this);
+}
+
+std::optional<std::string> QtDialogWindow::ChooseFolder() {
+    return m_chooseFolder(this);
 }
 
 int QtDialogWindow::RunVersionDialog(CVersionDlg& dialog) {

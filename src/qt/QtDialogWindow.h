@@ -19,6 +19,8 @@ class QMenu;
 // The open-file dialog: the chosen file's full path, or nothing when it was cancelled.
 using FileChooser = std::function<std::optional<std::string>(QWidget* owner)>;
 std::optional<std::string> ChooseFileWithDialog(QWidget* owner);
+// The folder chooser, the same way.
+std::optional<std::string> ChooseFolderWithDialog(QWidget* owner);
 
 class QtDialogWindow : public QDialog, public ui::DialogView {
     Q_OBJECT
@@ -39,6 +41,7 @@ class QtDialogWindow : public QDialog, public ui::DialogView {
     // The window's menu (the system menu's place on Linux): a right click opens it.
     QMenu* SystemMenu() const { return m_systemMenu; }
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    void SetFolderChooser(FileChooser chooser) { m_chooseFolder = std::move(chooser); }
 
     // OK (the default button, Enter) and Cancel (Escape, the close box) are the logic's.
     void accept() override;
@@ -64,6 +67,7 @@ class QtDialogWindow : public QDialog, public ui::DialogView {
     bool AskQuestion(const std::string& text) override;
     void CloseQuestion() override;
     std::optional<std::string> ChooseFileToOpen() override;
+    std::optional<std::string> ChooseFolder() override;
     int RunVersionDialog(CVersionDlg& dialog) override;
     int RunAboutDialog(CAboutDlg& dialog) override;
     void EndDialog(int result) override;
@@ -89,4 +93,5 @@ class QtDialogWindow : public QDialog, public ui::DialogView {
     QMenu* m_systemMenu = nullptr;
     QPointer<QDialog> m_question;  // the question that AskQuestion shows now
     FileChooser m_chooseFile = ChooseFileWithDialog;
+    FileChooser m_chooseFolder = ChooseFolderWithDialog;
 };

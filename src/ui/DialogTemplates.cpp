@@ -83,6 +83,47 @@ constexpr TemplateControl kVersionControls[] = {
     {IDC_VERSION_QUESTION, K::StaticLeft, "版本信息不正常。还要继续下载吗？", {36, 39, 133, 10}},
 };
 
+// Template 130: a header with the station's facts and buttons over two rows of four slot
+// panels, small enough for a 1366 x 768 screen at twice the normal scale.
+constexpr int kStationWidth = 400, kStationHeight = 222;
+constexpr int kPanelX = 7, kPanelY = 60, kPanelWidth = 93, kPanelHeight = 78, kPanelGap = 4;
+constexpr const char* kPanelTitle[8] = {"卡槽 1", "卡槽 2", "卡槽 3", "卡槽 4",
+                                        "卡槽 5", "卡槽 6", "卡槽 7", "卡槽 8"};
+
+void AddSlotPanel(std::vector<TemplateControl>& c, int slot) {
+    const int x = kPanelX + (slot % 4) * (kPanelWidth + kPanelGap);
+    const int y = kPanelY + (slot / 4) * (kPanelHeight + kPanelGap);
+    const int inner = x + 5, width = kPanelWidth - 10;
+    auto id = [slot](StationField field) { return StationSlotControlId(slot, field); };
+    c.push_back({id(StationField::Panel),
+                 K::GroupBox,
+                 kPanelTitle[slot],
+                 {x, y, kPanelWidth, kPanelHeight}});
+    c.push_back(
+        {id(StationField::Location), K::StaticLeftNoWrap, "位置：", {inner, y + 11, width, 9}});
+    c.push_back(
+        {id(StationField::Version), K::StaticLeftNoWrap, "版本：", {inner, y + 21, width, 9}});
+    c.push_back(
+        {id(StationField::Bar), K::ProgressBarBordered, "Progress1", {inner, y + 32, width, 11}});
+    c.push_back({id(StationField::Step), K::StaticLeft, "", {inner, y + 46, width, 9}});
+    c.push_back({id(StationField::Result), K::StaticLeft, "", {inner, y + 56, width, 18}});
+}
+
+std::vector<TemplateControl> StationControls() {
+    std::vector<TemplateControl> c = {
+        {IDC_STATION_DATA_FOLDER, K::StaticPath, "数据目录：", {7, 7, 272, 9}},
+        {IDC_STATION_VERSIONS, K::StaticLeftNoWrap, "镜像版本：", {7, 18, 272, 9}},
+        {IDC_STATION_LOG_PATH, K::StaticPath, "日志文件：", {7, 29, 272, 9}},
+        {IDC_STATION_TOTALS, K::StaticLeftNoWrap, "完成：0  失败：0  进行中：0", {7, 44, 150, 9}},
+        {IDC_STATION_STATUS, K::StaticLeftNoWrap, "", {160, 44, 233, 9}},
+        {IDC_STATION_START, K::PushButton, "开始接收", {287, 6, 51, 14}},
+        {IDC_STATION_STOP, K::PushButton, "停止接收", {342, 6, 51, 14}},
+        {IDC_STATION_LOG_FOLDER, K::PushButton, "日志目录...", {287, 24, 106, 14}},
+    };
+    for (int slot = 0; slot < 8; ++slot) AddSlotPanel(c, slot);
+    return c;
+}
+
 }  // namespace
 
 const DialogTemplate& MainDialogTemplate() {
@@ -121,6 +162,21 @@ const DialogTemplate& VersionDialogTemplate() {
                                        .fontCharset = kAnsiCharset,
                                        .caption = "Dialog",
                                        .controls = kVersionControls};
+    return dialog;
+}
+
+const DialogTemplate& StationDialogTemplate() {
+    static const std::vector<TemplateControl> controls = StationControls();
+    static const DialogTemplate dialog{.resourceId = kIddStationDialog,
+                                       .width = kStationWidth,
+                                       .height = kStationHeight,
+                                       .fontFamily = kSimSun,
+                                       .fontPoints = 9,
+                                       .fontCharset = kGb2312Charset,
+                                       .caption = "DownLoad_Varro_station",
+                                       .minimizeBox = true,
+                                       .appWindow = true,
+                                       .controls = controls};
     return dialog;
 }
 

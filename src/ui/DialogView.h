@@ -95,6 +95,8 @@ class DialogView {
     virtual void CloseQuestion() {}
     // The open-file dialog: the chosen file's full path, or nothing when it was cancelled.
     virtual std::optional<std::string> ChooseFileToOpen() = 0;
+    // The folder chooser: the chosen folder's full path, or nothing when it was cancelled.
+    virtual std::optional<std::string> ChooseFolder() = 0;
     // Runs the date question (template 129) or the about box (template 100) over this window;
     // the result with which the dialog ended.
     virtual int RunVersionDialog(CVersionDlg& dialog) = 0;

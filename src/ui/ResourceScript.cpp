@@ -63,6 +63,8 @@ std::string ControlStatement(const TemplateControl& control) {
                         Custom(control, "Static", "SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | WS_GROUP"));
         case ControlKind::StaticSunken:
             return Line("LTEXT", text + ", " + place + ", SS_SUNKEN");
+        case ControlKind::StaticPath:
+            return Line("LTEXT", text + ", " + place + ", SS_PATHELLIPSIS");
         case ControlKind::StaticIcon:
             // Not an ICON statement: windres drops the size of those.
             return Line("CONTROL", std::to_string(kIdrMainFrame) + ", " +
@@ -110,8 +112,8 @@ std::string DialogResourceScript() {
     std::string script = kGeneratedNote;
     script += "// The dialog templates and the string of the about entry.\n\n";
     script += "#pragma code_page(65001)\n\n";
-    for (const DialogTemplate* dialog :
-         {&AboutDialogTemplate(), &MainDialogTemplate(), &VersionDialogTemplate()}) {
+    for (const DialogTemplate* dialog : {&AboutDialogTemplate(), &MainDialogTemplate(),
+                                         &VersionDialogTemplate(), &StationDialogTemplate()}) {
         script += DialogStatement(*dialog) + "\n";
     }
     script += "STRINGTABLE\nBEGIN\n    " + std::to_string(kIdsAboutBox) + " " +
@@ -131,6 +133,7 @@ std::string ResourceHeader() {
         {"IDD_DOWNLOAD_VARRO_DIALOG", kIddDownLoadVarroDialog},
         {"IDR_MAINFRAME", kIdrMainFrame},
         {"IDD_VERSION_DIALOG", kIddVersionDialog},
+        {"IDD_STATION_DIALOG", kIddStationDialog},
     };
     for (const auto& entry : ids) {
         header += "#define " + std::string(entry.name) + " " + std::to_string(entry.id) + "\n";

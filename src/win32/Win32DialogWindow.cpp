@@ -9,6 +9,7 @@
 #include "ui/AboutDlg.h"
 #include "ui/VersionDlg.h"
 #include "win32/DisplayScale.h"
+#include "win32/FolderChoice.h"
 
 namespace win32ui {
 namespace {
@@ -300,6 +301,10 @@ std::optional<std::string> Win32DialogWindow::ChooseFileToOpen() {
     choice.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLESIZING;
     if (!GetOpenFileNameW(&choice)) return std::nullopt;
     return Narrow(path.c_str());
+}
+
+std::optional<std::string> Win32DialogWindow::ChooseFolder() {
+    return win32ui::ChooseFolder(m_window, "选择文件夹", "");
 }
 
 int Win32DialogWindow::RunVersionDialog(CVersionDlg& dialog) {

@@ -50,6 +50,7 @@ class Win32DialogWindow : public ui::DialogView {
     bool AskQuestion(const std::string& text) override;
     void CloseQuestion() override;
     std::optional<std::string> ChooseFileToOpen() override;
+    std::optional<std::string> ChooseFolder() override;
     int RunVersionDialog(CVersionDlg& dialog) override;
     int RunAboutDialog(CAboutDlg& dialog) override;
     void EndDialog(int result) override;

@@ -341,15 +341,24 @@ void RecordingWindow::CloseQuestion() {
 }
 
 std::optional<std::string> RecordingWindow::ChooseFileToOpen() {
+    return NextChoice(m_fileChoices, Kind::FileChooser);
+}
+
+std::optional<std::string> RecordingWindow::ChooseFolder() {
+    return NextChoice(m_folderChoices, Kind::FolderChooser);
+}
+
+std::optional<std::string> RecordingWindow::NextChoice(
+    std::deque<std::optional<std::string>>& choices, WindowEvent::Kind kind) {
     std::optional<std::string> choice;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_fileChoices.empty()) {
-            choice = m_fileChoices.front();
-            m_fileChoices.pop_front();
+        if (!choices.empty()) {
+            choice = choices.front();
+            choices.pop_front();
         }
     }
-    WindowEvent event = MakeEvent(Kind::FileChooser);
+    WindowEvent event = MakeEvent(kind);
     event.text = choice.value_or("");
     event.on = choice.has_value();
     Record(event);
@@ -406,6 +415,11 @@ void RecordingWindow::QueueQuestionAnswer(bool yes) {
 void RecordingWindow::QueueFileChoice(std::optional<std::string> path) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_fileChoices.push_back(std::move(path));
+}
+
+void RecordingWindow::QueueFolderChoice(std::optional<std::string> path) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_folderChoices.push_back(std::move(path));
 }
 
 void RecordingWindow::SetOnEvent(std::function<void(const WindowEvent&)> hook) {

@@ -41,6 +41,7 @@ struct WindowEvent {
         AppIcon,
         AboutEntry,
         FileChooser,
+        FolderChooser,
         AboutBox,
         EndDialog,
         Question,
@@ -125,6 +126,7 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     void SetAppIcon() override;
     void AppendAboutEntry(int commandId, const std::string& text) override;
     std::optional<std::string> ChooseFileToOpen() override;
+    std::optional<std::string> ChooseFolder() override;
     void ShowStandardBox(const std::string& text) override;
     void ShowCaptionedBox(const std::string& text, const std::string& caption,
                           MessageIcon icon) override;
@@ -141,6 +143,8 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     void QueueDateAnswer(bool goOn);
     // Answers for the coming open-file dialogs, in order; cancelled once the queue is empty.
     void QueueFileChoice(std::optional<std::string> path);
+    // The same for the folder chooser.
+    void QueueFolderChoice(std::optional<std::string> path);
     // Answers for the coming questions, in order (true: Yes); No once the queue is empty.
     void QueueQuestionAnswer(bool yes);
     // Called on the calling thread after each event has been recorded (outside the lock).
@@ -183,6 +187,8 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     void Record(WindowEvent event);
     WindowPort* Target() const;
     bool NextDateAnswer();
+    std::optional<std::string> NextChoice(std::deque<std::optional<std::string>>& choices,
+                                          WindowEvent::Kind kind);
     Control* Find(int id);
     const Control* Find(int id) const;
 
@@ -191,6 +197,7 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     std::vector<WindowEvent> m_events;
     std::deque<bool> m_dateAnswers;
     std::deque<std::optional<std::string>> m_fileChoices;
+    std::deque<std::optional<std::string>> m_folderChoices;
     std::deque<bool> m_questionAnswers;
     std::function<void(const WindowEvent&)> m_onEvent;
     bool m_alive = true;

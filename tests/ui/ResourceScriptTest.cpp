@@ -28,6 +28,7 @@ TEST(ResourceScriptTest, QuotesAndBackslashesAreEscapedAndFramesFollowTheTemplat
         {8, ControlKind::ProgressBarBordered, "Progress1", {5, 6, 7, 8}},
         {9, ControlKind::DropDownList, "", {9, 10, 11, 12}, {"A", "B"}},
         {kIdcStatic, ControlKind::StaticIcon, "", {1, 1, 20, 20}},
+        {10, ControlKind::StaticPath, "C:\\x", {2, 3, 4, 5}},
     };
     const ui::DialogTemplate dialog{.resourceId = 300,
                                     .width = 10,
@@ -52,14 +53,16 @@ TEST(ResourceScriptTest, QuotesAndBackslashesAreEscapedAndFramesFollowTheTemplat
               "    CONTROL         \"Progress1\", 8, \"msctls_progress32\", WS_BORDER, 5, 6, 7, 8\n"
               "    COMBOBOX        9, 9, 10, 11, 12, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP\n"
               "    CONTROL         128, -1, \"Static\", SS_ICON, 1, 1, 20, 20\n"
+              "    LTEXT           \"C:\\\\x\", 10, 2, 3, 4, 5, SS_PATHELLIPSIS\n"
               "END\n");
 }
 
-TEST(ResourceScriptTest, TheScriptHoldsTheThreeTemplatesAndStringOneHundredAndOne) {
+TEST(ResourceScriptTest, TheScriptHoldsTheFourTemplatesAndStringOneHundredAndOne) {
     const std::string script = ui::DialogResourceScript();
     EXPECT_NE(script.find("#pragma code_page(65001)\n"), std::string::npos);
     for (const ui::DialogTemplate* dialog :
-         {&ui::AboutDialogTemplate(), &ui::MainDialogTemplate(), &ui::VersionDialogTemplate()}) {
+         {&ui::AboutDialogTemplate(), &ui::MainDialogTemplate(), &ui::VersionDialogTemplate(),
+          &ui::StationDialogTemplate()}) {
         EXPECT_NE(script.find(ui::DialogStatement(*dialog)), std::string::npos)
             << dialog->resourceId;
     }
@@ -70,9 +73,10 @@ TEST(ResourceScriptTest, TheScriptHoldsTheThreeTemplatesAndStringOneHundredAndOn
 
 TEST(ResourceScriptTest, TheHeaderNamesTheResourcesAndNoControl) {
     const std::string header = ui::ResourceHeader();
-    for (const char* line : {"#define IDD_ABOUTBOX 100\n", "#define IDS_ABOUTBOX 101\n",
-                             "#define IDD_DOWNLOAD_VARRO_DIALOG 102\n",
-                             "#define IDR_MAINFRAME 128\n", "#define IDD_VERSION_DIALOG 129\n"}) {
+    for (const char* line :
+         {"#define IDD_ABOUTBOX 100\n", "#define IDS_ABOUTBOX 101\n",
+          "#define IDD_DOWNLOAD_VARRO_DIALOG 102\n", "#define IDR_MAINFRAME 128\n",
+          "#define IDD_VERSION_DIALOG 129\n", "#define IDD_STATION_DIALOG 130\n"}) {
         EXPECT_NE(header.find(line), std::string::npos) << line;
     }
     // Control ids are src/common/ControlIds.h's; a macro of the same name would break it.

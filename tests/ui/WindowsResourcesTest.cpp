@@ -202,6 +202,8 @@ KindForm FormOf(ui::ControlKind kind) {
             return {kStaticClass, "static", 0x21F, 0x20C};
         case K::StaticSunken:
             return {kStaticClass, "static", 0x101F, 0x1000};  // SS_SUNKEN
+        case K::StaticPath:
+            return {kStaticClass, "static", 0xC01F, 0x8000};  // SS_PATHELLIPSIS
         case K::StaticIcon:
             return {kStaticClass, "static", 0x1F, 0x3};  // SS_ICON
         case K::DropDownList:
@@ -227,7 +229,8 @@ class WindowsResourcesTest : public testing::Test {
 
 TEST_F(WindowsResourcesTest, EachDialogTemplateIsCompiledAsTheDataSaysIt) {
     for (const ui::DialogTemplate* source :
-         {&ui::AboutDialogTemplate(), &ui::MainDialogTemplate(), &ui::VersionDialogTemplate()}) {
+         {&ui::AboutDialogTemplate(), &ui::MainDialogTemplate(), &ui::VersionDialogTemplate(),
+          &ui::StationDialogTemplate()}) {
         SCOPED_TRACE(source->resourceId);
         const Resource* resource = Find(resources, kRtDialog, uint16_t(source->resourceId));
         ASSERT_NE(resource, nullptr);

@@ -42,6 +42,7 @@ class TextDialogView : public ui::DialogView {
     // The command line has no close box to ask about; No keeps whatever asked going.
     bool AskQuestion(const std::string&) override { return false; }
     std::optional<std::string> ChooseFileToOpen() override { return std::nullopt; }
+    std::optional<std::string> ChooseFolder() override { return std::nullopt; }
     int RunVersionDialog(CVersionDlg& dialog) override;
     int RunAboutDialog(CAboutDlg& dialog) override;
     void EndDialog(int) override {}
