@@ -74,6 +74,7 @@ struct TextRoom {
     int width = 0, height = 0;
     bool wrap = false;
     bool prefix = true;
+    bool ellipsis = false;  // a text too wide loses some of itself to "..." on one line
 };
 
 TextRoom RoomFor(const Control& c) {
@@ -89,7 +90,8 @@ TextRoom RoomFor(const Control& c) {
             return room;  // icons, frames, pictures
         }
         room.hasText = true;
-        room.wrap = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
+        room.ellipsis = (c.style & SS_ELLIPSISMASK) != 0;
+        room.wrap = !room.ellipsis && (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
         room.prefix = (c.style & SS_NOPREFIX) == 0;
         return room;
     }
@@ -109,7 +111,7 @@ void CheckText(const Control& c, std::vector<std::string>& faults) {
     const std::wstring text = Widen(WindowText(c.window));
     if (text.empty()) return;
     const SIZE size = TextSize(c.window, text, room.width, room.wrap, room.prefix);
-    if (size.cx > room.width) {
+    if (size.cx > room.width && !room.ellipsis) {
         faults.push_back(Name(c) + " is " + std::to_string(size.cx) + " pixels wide in a room of " +
                          std::to_string(room.width));
     }

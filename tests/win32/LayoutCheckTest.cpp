@@ -71,6 +71,11 @@ TEST(LayoutCheck, FindsEachFaultAndPassesWhatIsRight) {
             {L"Button", BS_PUSHBUTTON, L"A", 17, {300, 150, 340, 175}},
             {L"Button", BS_PUSHBUTTON, L"B", 18, {320, 160, 360, 185}},
             {L"Static", SS_LEFT, L"out", 19, {350, 220, 450, 240}},
+            {L"Static",
+             SS_LEFT | SS_PATHELLIPSIS,
+             L"C:\\a folder\\far too long\\for its label",
+             20,
+             {10, 220, 60, 240}},
         });
     ASSERT_NE(window.Window(), nullptr);
     const std::string texts = Joined(win32_tests::TextFaults(window.Window()));
@@ -80,7 +85,8 @@ TEST(LayoutCheck, FindsEachFaultAndPassesWhatIsRight) {
     EXPECT_THAT(texts, HasSubstr("control 14 \"A button too narrow\" is"));
     EXPECT_THAT(places, HasSubstr("control 17 \"A\" overlaps control 18 \"B\""));
     EXPECT_THAT(places, HasSubstr("control 19 \"out\" reaches out of the window"));
-    for (const char* right : {"control 11 ", "control 15 ", "control 16 ", "title"}) {
+    for (const char* right :
+         {"control 11 ", "control 15 ", "control 16 ", "control 20 ", "title"}) {
         EXPECT_THAT(texts + places, testing::Not(HasSubstr(right))) << texts << places;
     }
     EXPECT_TRUE(win32_tests::FitsScreen(window.Window(), 1366, 768));
