@@ -83,44 +83,59 @@ constexpr TemplateControl kVersionControls[] = {
     {IDC_VERSION_QUESTION, K::StaticLeft, "版本信息不正常。还要继续下载吗？", {36, 39, 133, 10}},
 };
 
-// Template 130: a header with the station's facts and buttons over two rows of four slot
-// panels, small enough for a 1366 x 768 screen at twice the normal scale.
-constexpr int kStationWidth = 400, kStationHeight = 222;
-constexpr int kPanelX = 7, kPanelY = 60, kPanelWidth = 93, kPanelHeight = 78, kPanelGap = 4;
-constexpr const char* kPanelTitle[8] = {"卡槽 1", "卡槽 2", "卡槽 3", "卡槽 4",
-                                        "卡槽 5", "卡槽 6", "卡槽 7", "卡槽 8"};
+// Template 130: the station's facts and buttons over a table of eight rows, one per slot. A
+// row's step and result have two lines each, as wide as the one-card window's longest texts
+// need; the whole fits a 1366 x 768 screen, and 1280 x 720 at a larger scale.
+constexpr int kStationWidth = 590, kStationHeight = 254;
+constexpr int kRowY = 72, kRowPitch = 22, kHeadingY = 60;
+constexpr const char* kSlotName[8] = {"卡槽 1", "卡槽 2", "卡槽 3", "卡槽 4",
+                                      "卡槽 5", "卡槽 6", "卡槽 7", "卡槽 8"};
 
-void AddSlotPanel(std::vector<TemplateControl>& c, int slot) {
-    const int x = kPanelX + (slot % 4) * (kPanelWidth + kPanelGap);
-    const int y = kPanelY + (slot / 4) * (kPanelHeight + kPanelGap);
-    const int inner = x + 5, width = kPanelWidth - 10;
+// The table's columns: x and width.
+struct Column {
+    int x, width;
+};
+constexpr Column kNameColumn{7, 30}, kLocationColumn{39, 56}, kVersionColumn{97, 64},
+    kBarColumn{163, 80}, kStepColumn{247, 168}, kResultColumn{417, 166};
+
+void AddSlotRow(std::vector<TemplateControl>& c, int slot) {
+    const int y = kRowY + slot * kRowPitch;
     auto id = [slot](StationField field) { return StationSlotControlId(slot, field); };
-    c.push_back({id(StationField::Panel),
-                 K::GroupBox,
-                 kPanelTitle[slot],
-                 {x, y, kPanelWidth, kPanelHeight}});
+    auto at = [y](Column column, int dy, int height) {
+        return UnitRect{column.x, y + dy, column.width, height};
+    };
     c.push_back(
-        {id(StationField::Location), K::StaticLeftNoWrap, "位置：", {inner, y + 11, width, 9}});
+        {id(StationField::Name), K::StaticLeftNoWrap, kSlotName[slot], at(kNameColumn, 1, 10)});
+    c.push_back({id(StationField::Location), K::StaticLeftNoWrap, "", at(kLocationColumn, 1, 10)});
+    c.push_back({id(StationField::Version), K::StaticLeftNoWrap, "", at(kVersionColumn, 1, 10)});
     c.push_back(
-        {id(StationField::Version), K::StaticLeftNoWrap, "版本：", {inner, y + 21, width, 9}});
-    c.push_back(
-        {id(StationField::Bar), K::ProgressBarBordered, "Progress1", {inner, y + 32, width, 11}});
-    c.push_back({id(StationField::Step), K::StaticLeft, "", {inner, y + 46, width, 9}});
-    c.push_back({id(StationField::Result), K::StaticLeft, "", {inner, y + 56, width, 18}});
+        {id(StationField::Bar), K::ProgressBarBordered, "Progress1", at(kBarColumn, 0, 12)});
+    c.push_back({id(StationField::Step), K::StaticLeft, "", at(kStepColumn, 1, 19)});
+    c.push_back({id(StationField::Result), K::StaticLeft, "", at(kResultColumn, 1, 19)});
 }
 
 std::vector<TemplateControl> StationControls() {
-    std::vector<TemplateControl> c = {
-        {IDC_STATION_DATA_FOLDER, K::StaticPath, "数据目录：", {7, 7, 272, 9}},
-        {IDC_STATION_VERSIONS, K::StaticLeftNoWrap, "镜像版本：", {7, 18, 272, 9}},
-        {IDC_STATION_LOG_PATH, K::StaticPath, "日志文件：", {7, 29, 272, 9}},
-        {IDC_STATION_TOTALS, K::StaticLeftNoWrap, "完成：0  失败：0  进行中：0", {7, 44, 150, 9}},
-        {IDC_STATION_STATUS, K::StaticLeftNoWrap, "", {160, 44, 233, 9}},
-        {IDC_STATION_START, K::PushButton, "开始接收", {287, 6, 51, 14}},
-        {IDC_STATION_STOP, K::PushButton, "停止接收", {342, 6, 51, 14}},
-        {IDC_STATION_LOG_FOLDER, K::PushButton, "日志目录...", {287, 24, 106, 14}},
+    auto heading = [](Column column, const char* text) {
+        return TemplateControl{
+            kIdcStatic, K::StaticLeftNoWrap, text, {column.x, kHeadingY, column.width, 10}};
     };
-    for (int slot = 0; slot < 8; ++slot) AddSlotPanel(c, slot);
+    std::vector<TemplateControl> c = {
+        {IDC_STATION_DATA_FOLDER, K::StaticPath, "数据目录：", {7, 7, 405, 10}},
+        {IDC_STATION_VERSIONS, K::StaticLeftNoWrap, "镜像版本：", {7, 19, 405, 10}},
+        {IDC_STATION_LOG_PATH, K::StaticPath, "日志文件：", {7, 31, 405, 10}},
+        {IDC_STATION_TOTALS, K::StaticLeftNoWrap, "完成：0  失败：0  进行中：0", {7, 45, 200, 10}},
+        {IDC_STATION_STATUS, K::StaticLeftNoWrap, "", {212, 45, 371, 10}},
+        {IDC_STATION_START, K::PushButton, "开始接收", {421, 6, 79, 15}},
+        {IDC_STATION_STOP, K::PushButton, "停止接收", {504, 6, 79, 15}},
+        {IDC_STATION_LOG_FOLDER, K::PushButton, "选择日志目录...", {421, 26, 162, 15}},
+        heading(kNameColumn, "卡槽"),
+        heading(kLocationColumn, "位置"),
+        heading(kVersionColumn, "版本"),
+        heading(kBarColumn, "进度"),
+        heading(kStepColumn, "步骤"),
+        heading(kResultColumn, "结果"),
+    };
+    for (int slot = 0; slot < 8; ++slot) AddSlotRow(c, slot);
     return c;
 }
 
@@ -171,7 +186,7 @@ const DialogTemplate& StationDialogTemplate() {
                                        .width = kStationWidth,
                                        .height = kStationHeight,
                                        .fontFamily = kSimSun,
-                                       .fontPoints = 9,
+                                       .fontPoints = 10,
                                        .fontCharset = kGb2312Charset,
                                        .caption = "DownLoad_Varro_station",
                                        .minimizeBox = true,

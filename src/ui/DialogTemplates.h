@@ -26,7 +26,7 @@ inline constexpr int IDC_DETECT = 1037;  // "打开download检测", hidden
 inline constexpr int IDC_VERSION_DATE = 1003;
 inline constexpr int IDC_VERSION_QUESTION = 1005;
 
-// Controls of template 130: the header, the buttons, then five controls per slot panel.
+// Controls of template 130: the header, the buttons, then six controls per slot's row.
 inline constexpr int IDC_STATION_DATA_FOLDER = 1100;  // "数据目录：" and the folder
 inline constexpr int IDC_STATION_VERSIONS = 1101;     // "镜像版本：" and the versions found
 inline constexpr int IDC_STATION_LOG_PATH = 1102;     // "日志文件：" and the log's path
@@ -37,8 +37,8 @@ inline constexpr int IDC_STATION_STOP = 1106;         // stop taking new cards
 inline constexpr int IDC_STATION_LOG_FOLDER = 1107;   // choose the log's folder
 inline constexpr int kStationSlotIdBase = 1110;
 inline constexpr int kStationSlotIdStride = 10;
-enum class StationField { Panel, Location, Version, Bar, Step, Result };
-// The control of `field` in the panel of `slot` (0 to 7): 1110 to 1115 for slot 0, and so on.
+enum class StationField { Name, Location, Version, Bar, Step, Result };
+// The control of `field` in the row of `slot` (0 to 7): 1110 to 1115 for slot 0, and so on.
 constexpr int StationSlotControlId(int slot, StationField field) {
     return kStationSlotIdBase + slot * kStationSlotIdStride + static_cast<int>(field);
 }

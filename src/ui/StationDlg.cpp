@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr StationField kPanelFields[] = {StationField::Panel,   StationField::Location,
-                                         StationField::Version, StationField::Bar,
-                                         StationField::Step,    StationField::Result};
+constexpr StationField kRowFields[] = {StationField::Name,    StationField::Location,
+                                       StationField::Version, StationField::Bar,
+                                       StationField::Step,    StationField::Result};
 
 std::string Count(int count) {
     return std::to_string(count);
@@ -60,9 +60,9 @@ bool CStationDlg::OnInitDialog() {
         bar.Attach(view.Bar(StationSlotControlId(slot, StationField::Bar)));
         bar.SetRange(0, 100);
         bar.SetPos(0);
-        // Panels of slots that the station does not have stay away.
+        // Rows of slots that the station does not have stay away.
         if (slot >= model.SlotCount()) {
-            for (StationField field : kPanelFields)
+            for (StationField field : kRowFields)
                 view.ShowItem(StationSlotControlId(slot, field), false);
             continue;
         }
@@ -162,8 +162,8 @@ void CStationDlg::OnModelChange(const ui::StationChange& change) {
 void CStationDlg::ShowSlot(int slot) {
     const ui::StationSlot& shown = m_station.Model().Slot(slot);
     auto id = [slot](StationField field) { return StationSlotControlId(slot, field); };
-    SetText(id(StationField::Location), "位置：" + shown.location);
-    SetText(id(StationField::Version), "版本：" + shown.version);
+    SetText(id(StationField::Location), shown.location);
+    SetText(id(StationField::Version), shown.version);
     m_bars[size_t(slot)].SetPos(shown.percent);
     SetText(id(StationField::Step), ui::SlotText(shown));
     SetText(id(StationField::Result), ResultText(shown));

@@ -1,5 +1,5 @@
 #pragma once
-// The station window (template 130): a header with the station's facts and eight slot panels
+// The station window (template 130): a header with the station's facts and a row per slot
 // over the station that takes the cards (StationControl). It shows what the station's model
 // holds, repainting just what changed, starts and stops the taking of new cards, and lets the
 // user choose the log's folder. A stop or a close while cards are being written asks first;
@@ -22,7 +22,7 @@ class CStationDlg : public ui::Dialog {
     explicit CStationDlg(ui::StationControl& station);
     ~CStationDlg() override;
 
-    // The title, the icon, a bar per slot, the header and every panel as the model holds
+    // The title, the icon, a bar per slot, the header and every slot's row as the model holds
     // them; from here on the window follows the model's changes.
     bool OnInitDialog() override;
     // The start, stop and log-folder buttons.

@@ -11,64 +11,15 @@
 #include <vector>
 
 #include "support/RecordingWindow.h"
+#include "support/TestStation.h"
 #include "ui/StationDlg.h"
 
 namespace {
 
 using Kind = WindowEvent::Kind;
+using support::TestStation;
 using ui::CardOutcome;
 using ui::Moment;
-
-// The station as the window sees it: the model is real, the cards are the test's. Each tick
-// runs the next of the queued steps, as the real station hands on what its children said.
-class TestStation : public ui::StationControl {
-  public:
-    ui::StationModel& Model() override { return model; }
-    void StartTaking() override { taking = true; }
-    void StopTaking() override {
-        taking = false;
-        ++stops;
-    }
-    bool Taking() const override { return taking; }
-    int CardsBeingWritten() const override { return writing; }
-    void Tick() override {
-        ++ticks;
-        if (ticksToCome.empty()) return;
-        const std::function<void()> step = ticksToCome.front();
-        ticksToCome.pop_front();
-        step();
-    }
-    bool SetLogFolder(const std::string& folder, std::string& error) override {
-        logFolders.push_back(folder);
-        if (!logOpens) {
-            error = "拒绝访问";
-            return false;
-        }
-        model.SetLogPath(folder + "/DownLoad_Varro_station.log");
-        return true;
-    }
-
-    void StartCard(const std::string& location) {
-        model.CardSeen(location);
-        model.CardStarted(location, Moment{++now});
-        ++writing;
-    }
-    void EndCard(const std::string& location, CardOutcome outcome, const std::string& message) {
-        model.CardEnded(location, outcome, message, outcome == CardOutcome::Completed ? 0 : 1,
-                        Moment{++now});
-        --writing;
-    }
-
-    ui::StationModel model;
-    bool taking = false;
-    int writing = 0;
-    int stops = 0;
-    int ticks = 0;
-    bool logOpens = true;
-    std::vector<std::string> logFolders;
-    std::deque<std::function<void()>> ticksToCome;
-    int64_t now = 0;
-};
 
 int Id(int slot, StationField field) {
     return StationSlotControlId(slot, field);
@@ -100,14 +51,14 @@ class StationWindowTest : public testing::Test {
     CStationDlg dialog{station};
 };
 
-TEST_F(StationWindowTest, OpensWithTheTitleEmptyPanelsTheHeaderAndABarPerSlot) {
+TEST_F(StationWindowTest, OpensWithTheTitleEmptyRowsTheHeaderAndABarPerSlot) {
     EXPECT_EQ(window.Title(), kStationWindowTitle);
     for (int slot = 0; slot < ui::StationModel::kMaxSlots; ++slot) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Step)), "等待数据卡...");
-        EXPECT_EQ(window.GetItemText(Id(slot, StationField::Location)), "位置：");
+        EXPECT_EQ(window.GetItemText(Id(slot, StationField::Location)), "");
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Result)), "");
-        EXPECT_TRUE(window.IsShown(Id(slot, StationField::Panel)));
+        EXPECT_TRUE(window.IsShown(Id(slot, StationField::Name)));
         RecordingBar* bar = window.BarOf(Id(slot, StationField::Bar));
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->Bound(), &dialog.SlotBar(slot));
@@ -122,7 +73,7 @@ TEST_F(StationWindowTest, OpensWithTheTitleEmptyPanelsTheHeaderAndABarPerSlot) {
     EXPECT_FALSE(window.IsEnabled(IDC_STATION_STOP));
 }
 
-TEST(StationWindowSlotsTest, PanelsOfSlotsTheStationDoesNotHaveStayAway) {
+TEST(StationWindowSlotsTest, RowsOfSlotsTheStationDoesNotHaveStayAway) {
     TestStation station;
     station.model = ui::StationModel(3);
     RecordingWindow window{ui::StationDialogTemplate()};
@@ -132,7 +83,7 @@ TEST(StationWindowSlotsTest, PanelsOfSlotsTheStationDoesNotHaveStayAway) {
     for (int slot = 0; slot < ui::StationModel::kMaxSlots; ++slot) {
         SCOPED_TRACE(slot);
         for (StationField field :
-             {StationField::Panel, StationField::Location, StationField::Version, StationField::Bar,
+             {StationField::Name, StationField::Location, StationField::Version, StationField::Bar,
               StationField::Step, StationField::Result}) {
             EXPECT_EQ(window.IsShown(Id(slot, field)), slot < 3);
         }
@@ -149,21 +100,21 @@ TEST_F(StationWindowTest, TheHeaderFollowsTheModel) {
     EXPECT_EQ(Text(IDC_STATION_LOG_PATH), "日志文件：/var/log/station.log");
 }
 
-// A card through its upgrade: what its panel shows at each step, and that nothing else is set.
-TEST_F(StationWindowTest, ACardsPanelFollowsItsUpgradeAndOnlyItsPanelIsSet) {
+// A card through its upgrade: what its row shows at each step, and that nothing else is set.
+TEST_F(StationWindowTest, ACardsRowFollowsItsUpgradeAndOnlyItsRowIsSet) {
     station.StartCard("1-1.2");
     station.model.VersionKnown("1-1.2", "KR9300E_V2");
     station.model.StepShown("1-1.2", "正在下载...");
     station.model.Progress("1-1.2", 300, 1000, Moment{++station.now});
     const int slot = station.model.SlotOf("1-1.2");
     ASSERT_GE(slot, 0);
-    EXPECT_EQ(Text(Id(slot, StationField::Location)), "位置：1-1.2");
-    EXPECT_EQ(Text(Id(slot, StationField::Version)), "版本：KR9300E_V2");
+    EXPECT_EQ(Text(Id(slot, StationField::Location)), "1-1.2");
+    EXPECT_EQ(Text(Id(slot, StationField::Version)), "KR9300E_V2");
     EXPECT_EQ(Text(Id(slot, StationField::Step)), "正在下载...");
     EXPECT_EQ(dialog.SlotBar(slot).GetPos(), 30);
     EXPECT_EQ(dialog.SlotBar(slot).DisplayText(), "30%");
     EXPECT_EQ(Text(IDC_STATION_TOTALS), "完成：0  失败：0  进行中：1");
-    const int first = Id(slot, StationField::Panel), last = Id(slot, StationField::Result);
+    const int first = Id(slot, StationField::Name), last = Id(slot, StationField::Result);
     for (int id : ControlsSet()) {
         EXPECT_TRUE((id >= first && id <= last) || id == IDC_STATION_TOTALS) << id;
     }
@@ -205,11 +156,11 @@ TEST_F(StationWindowTest, AnEndedCardShowsItsResultUntilTheCardIsPulled) {
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Step)), c.step);
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Result)), c.message);
         EXPECT_EQ(dialog.SlotBar(slot).GetPos(), station.model.Slot(slot).percent);
-        // Pulled: the panel waits for the next card.
+        // Pulled: the row waits for the next card.
         station.model.CardRemoved("2-1");
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Step)), "等待数据卡...");
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Result)), "");
-        EXPECT_EQ(window.GetItemText(Id(slot, StationField::Location)), "位置：");
+        EXPECT_EQ(window.GetItemText(Id(slot, StationField::Location)), "");
         EXPECT_EQ(dialog.SlotBar(slot).GetPos(), 0);
     }
 }
@@ -220,7 +171,7 @@ TEST_F(StationWindowTest, EachTickTicksTheStationAndTheWindowShowsWhatItBrought)
     EXPECT_EQ(station.ticks, 1);
     const int slot = station.model.SlotOf("3-1");
     ASSERT_GE(slot, 0);
-    EXPECT_EQ(Text(Id(slot, StationField::Location)), "位置：3-1");
+    EXPECT_EQ(Text(Id(slot, StationField::Location)), "3-1");
 }
 
 TEST_F(StationWindowTest, StartAndStopTakeTurnsAndTheStateLineSaysWhatTheStationDoes) {
@@ -312,7 +263,7 @@ TEST_F(StationWindowTest, AConfirmedCloseStopsTakingAndEndsOnceTheLastCardHasEnd
     EXPECT_FALSE(window.IsEnabled(IDC_STATION_STOP));
     EXPECT_EQ(Text(IDC_STATION_STATUS), "等待 2 张数据卡升级结束后关闭...");
 
-    // Start and another close do nothing meanwhile; the panels still follow the cards.
+    // Start and another close do nothing meanwhile; the rows still follow the cards.
     dialog.OnStart();
     dialog.OnClose();
     EXPECT_FALSE(station.taking);

@@ -3,7 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
 #include <QTest>
+#include <cmath>
+#include <cstdlib>
 
 #include "qt/DialogControls.h"
 #include "support/ProcessState.h"
@@ -73,6 +77,40 @@ void ResetWindowTestState() {
 OpenMainWindow::OpenMainWindow(std::function<void()> startSupervisor)
     : dialog(std::move(startSupervisor)), window(dialog) {
     window.Open();
+}
+
+// The pixels that differ from the background (the bottom-right pixel, which no text of these
+// labels reaches), in logical pixels; empty when there are none.
+QRect InkBounds(const QImage& image) {
+    const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.lightness() - background.lightness()) > 40) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    const double ratio = image.devicePixelRatio();
+    return QRect(int(ink.x() / ratio), int(ink.y() / ratio), int(std::ceil(ink.width() / ratio)),
+                 int(std::ceil(ink.height() / ratio)));
+}
+
+// The label as it would be with room to spare: wrapped text downwards, a single line sideways.
+std::unique_ptr<QLabel> RoomyCopy(const QLabel& label) {
+    auto copy = std::make_unique<QLabel>();
+    copy->setFont(label.font());
+    copy->setTextFormat(label.textFormat());
+    copy->setAlignment(label.alignment());
+    copy->setWordWrap(label.wordWrap());
+    copy->setContentsMargins(label.contentsMargins());
+    copy->setPalette(label.palette());
+    copy->setText(label.text());
+    const QSize size = label.size();
+    copy->resize(label.wordWrap() ? QSize(size.width(), 3 * size.height())
+                                  : QSize(3 * size.width(), size.height()));
+    return copy;
 }
 
 std::string ControlText(const QtDialogWindow& dialog, int controlId) {

@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "ui/DownLoad_VarroDlg.h"
 
 class QApplication;
+class QImage;
+class QLabel;
 
 // Creates the application on first use (offscreen unless QT_QPA_PLATFORM says otherwise).
 QApplication& EnsureApplication();
@@ -94,3 +97,9 @@ class MainWindowTest : public ::testing::Test {
 
 // The text of a control, by id, as it was set.
 std::string ControlText(const QtDialogWindow& dialog, int controlId);
+
+// The pixels that differ from the background (the bottom-right pixel, which no text of the
+// labels reaches), in logical pixels; empty when there are none.
+QRect InkBounds(const QImage& image);
+// The label as it would be with room to spare: wrapped text downwards, a single line sideways.
+std::unique_ptr<QLabel> RoomyCopy(const QLabel& label);
