@@ -83,6 +83,10 @@ void StageEightCards(ScriptedStation& s) {
     s.SetHeader("C:\\Users\\工位一\\Desktop\\KR9300E 升级\\固件 2027-01-02\\数据文件",
                 {"2.00.00", "2.10.00"},
                 "C:\\Users\\工位一\\Desktop\\KR9300E 升级\\station-20270102.csv");
+    // The ports of one hub on the first root port, as Windows names their places.
+    auto at = [](int port) {
+        return "PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USB(" + std::to_string(port) + ")";
+    };
     const char* steps[] = {
         "正在查找下载端口（请确保已插入数据卡）...",
         "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作",
@@ -90,19 +94,24 @@ void StageEightCards(ScriptedStation& s) {
         "正在读取硬件版本号",
     };
     for (int slot = 0; slot < 4; ++slot) {
-        const std::string location = "Port_#000" + std::to_string(slot + 1) + ".Hub_#0004";
-        s.StartCard(location, slot % 2 == 0 ? "2.00.00" : "2.10.00");
-        s.ShowStep(location, steps[slot]);
-        s.Progress(location, 1000000 * (slot + 1), 4194304);
+        s.StartCard(at(slot + 1), slot % 2 == 0 ? "2.00.00" : "2.10.00");
+        s.ShowStep(at(slot + 1), steps[slot]);
+        s.Progress(at(slot + 1), 1000000 * (slot + 1), 4194304);
     }
-    s.StartCard("Port_#0001.Hub_#0005", "2.00.00");
-    s.EndCard("Port_#0001.Hub_#0005", ui::CardOutcome::Completed,
-              "固件升级完成.\r\n请重新插拔数据卡!");
-    s.StartCard("Port_#0002.Hub_#0005", "2.10.00");
-    s.EndCard("Port_#0002.Hub_#0005", ui::CardOutcome::Failed, "下载有错误，请重新运行下载程序");
-    s.StartCard("Port_#0003.Hub_#0005", "2.10.00");
-    s.EndCard("Port_#0003.Hub_#0005", ui::CardOutcome::Failed, "版本号匹配错误:2.10.00");
-    s.Model().CardSeen("Port_#0004.Hub_#0005");
+    const struct {
+        ui::CardOutcome outcome;
+        const char* message;
+    } ended[] = {
+        {ui::CardOutcome::Completed, "固件升级完成.\r\n请重新插拔数据卡!"},
+        {ui::CardOutcome::Failed, "下载有错误，请重新运行下载程序"},
+        {ui::CardOutcome::Failed, "升级失败，数据卡无应答 请重新插拔数据卡后重新运行本工具"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        s.StartCard(at(5 + i), "2.10.00");
+        if (ended[i].outcome == ui::CardOutcome::Completed) s.Progress(at(5 + i), 4194304, 4194304);
+        s.EndCard(at(5 + i), ended[i].outcome, ended[i].message);
+    }
+    s.Model().CardSeen(at(8));
 }
 
 StationWindowRun::StationWindowRun(ScriptedStation& station)

@@ -44,7 +44,7 @@ class StationWindowLayout : public testing::Test {
     ScriptedStation station;
 };
 
-TEST_F(StationWindowLayout, TitleFrameButtonsAndEightPanels) {
+TEST_F(StationWindowLayout, TitleFrameButtonsAndEightRows) {
     StationWindowRun run(station);
     const HWND window = run.Window();
     ASSERT_NE(window, nullptr);
@@ -58,10 +58,10 @@ TEST_F(StationWindowLayout, TitleFrameButtonsAndEightPanels) {
     EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
     for (int slot = 0; slot < ui::StationModel::kMaxSlots; ++slot) {
         SCOPED_TRACE("slot " + std::to_string(slot));
-        EXPECT_EQ(ControlText(window, Id(slot, StationField::Panel)),
+        EXPECT_EQ(ControlText(window, Id(slot, StationField::Name)),
                   "卡槽 " + std::to_string(slot + 1));
         for (StationField field :
-             {StationField::Panel, StationField::Location, StationField::Version, StationField::Bar,
+             {StationField::Name, StationField::Location, StationField::Version, StationField::Bar,
               StationField::Step, StationField::Result}) {
             EXPECT_TRUE(IsWindowVisible(run.Item(Id(slot, field))));
         }
@@ -87,8 +87,7 @@ TEST_F(StationWindowLayout, EveryTextFitsAndNothingOverlapsWithEverySlotFilled) 
     ASSERT_TRUE(station.RunOnTick(win32_tests::StageEightCards));
     // The last text the fill sets, on the window's thread after the step.
     ASSERT_TRUE(win32_tests::WaitForText(run.Window(), Id(6, StationField::Step), "升级失败"));
-    EXPECT_EQ(ControlText(run.Window(), Id(0, StationField::Location)),
-              "位置：Port_#0001.Hub_#0004");
+    EXPECT_EQ(ControlText(run.Window(), Id(0, StationField::Location)), "USB(2)#USB(1)");
     ExpectNoLayoutFaults(run.Window());
 }
 
