@@ -50,22 +50,6 @@ std::wstring LongPath(const std::wstring& path) {
     return spelt;
 }
 
-// The dialog's first visible edit box: the name box of the Explorer dialog.
-HWND NameBox(HWND dialog) {
-    HWND found = nullptr;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM out) {
-            wchar_t kind[16] = {};
-            GetClassNameW(child, kind, 16);
-            if (lstrcmpiW(kind, L"Edit") != 0 || !IsWindowVisible(child)) return TRUE;
-            *reinterpret_cast<HWND*>(out) = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 struct ChooserCase {
     FolderChooser chooser;
     const char* key;
@@ -97,7 +81,7 @@ TEST_P(FolderChoice, EnterTakesTheStartFolderAndEscapeCancels) {
     ASSERT_NE(dialog, nullptr);
     if (c.chooser == FolderChooser::Explorer) {
         // Typed: Wine's dialog takes no folder from an empty name.
-        const HWND name = NameBox(dialog);
+        const HWND name = win32_tests::FirstVisibleChild(dialog, L"Edit");
         ASSERT_NE(name, nullptr);
         SetWindowTextW(name, Widen(start).c_str());
     }
