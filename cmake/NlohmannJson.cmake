@@ -1,6 +1,6 @@
-# nlohmann_json::nlohmann_json: JSON for the command line and its tests, headers only. In the
-# Windows build the host's headers, from a folder of their own, since the host's /usr/include
-# must not shadow mingw-w64's headers.
+# nlohmann_json::nlohmann_json: JSON for the command line, the station and their tests,
+# headers only. In the Windows build the host's headers, from a folder of their own, since the
+# host's /usr/include must not shadow mingw-w64's headers.
 if(WIN32)
   find_path(DLV_NLOHMANN_JSON_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
             REQUIRED)

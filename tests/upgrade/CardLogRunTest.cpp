@@ -11,8 +11,8 @@
 #include "LogFiles.h"
 #include "ToolRun.h"
 #include "imagetool/ImageReport.h"
+#include "station/CardLog.h"
 #include "support/TempDir.h"
-#include "upgrade/CardLog.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST(CardLogRun, AStationWritesARowForEveryCardWithItsOwnOutcome) {
     ASSERT_EQ(text.compare(0, 3, "\xEF\xBB\xBF"), 0);
     const std::vector<std::vector<std::string>> rows = ParseCsv(text.substr(3));
     ASSERT_EQ(rows.size(), 3u) << text;
-    ASSERT_EQ(rows[0], upgrade::CardRecordFields());
+    ASSERT_EQ(rows[0], station::CardRecordFields());
     std::vector<std::map<std::string, std::string>> cards;
     for (size_t row = 1; row < rows.size(); ++row) {
         ASSERT_EQ(rows[row].size(), rows[0].size()) << text;

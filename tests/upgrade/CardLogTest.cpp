@@ -10,13 +10,13 @@
 
 #include "LogFiles.h"
 #include "platform/Platform.h"
+#include "station/CardLog.h"
 #include "support/TempDir.h"
-#include "upgrade/CardLog.h"
 
 namespace {
 
-using upgrade::CardLog;
-using upgrade::CardRecord;
+using station::CardLog;
+using station::CardRecord;
 
 CardRecord Completed() {
     CardRecord r;
@@ -64,9 +64,9 @@ TEST(CardLog, CsvReadsBackInASpreadsheetWithItsChineseTexts) {
     ASSERT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u) << "a spreadsheet needs the mark to read UTF-8";
     const auto rows = ParseCsv(text.substr(3));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], upgrade::CardRecordFields());
-    EXPECT_EQ(rows[1], upgrade::CardRecordValues(Completed()));
-    EXPECT_EQ(rows[2], upgrade::CardRecordValues(Refused()));
+    EXPECT_EQ(rows[0], station::CardRecordFields());
+    EXPECT_EQ(rows[1], station::CardRecordValues(Completed()));
+    EXPECT_EQ(rows[2], station::CardRecordValues(Refused()));
     EXPECT_EQ(rows[1][12], "固件升级完成.\r\n请重新插拔数据卡!");
     EXPECT_EQ(rows[1][15], "38.3");
 }

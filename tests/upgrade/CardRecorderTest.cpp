@@ -32,7 +32,7 @@ cli::RunFacts Facts(const std::string& location) {
 TEST(CardRecorder, EachCardEndsInItsOwnRecordAndAnUnsaidEndIsAFailure) {
     cli::SetLanguage(cli::Language::English);
     TempDir dir;
-    upgrade::CardLog log;
+    station::CardLog log;
     std::string error;
     ASSERT_TRUE(log.Open(dir.File("cards.jsonl"), error)) << error;
     std::string errors;

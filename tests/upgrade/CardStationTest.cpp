@@ -14,7 +14,7 @@
 #include "common/CardInterface.h"
 #include "support/TempDir.h"
 #include "upgrade/CardStation.h"
-#include "upgrade/Json.h"
+#include "upgrade/JsonOutput.h"
 #include "upgrade/Texts.h"
 
 namespace {
@@ -32,32 +32,22 @@ platform::PortInfo AtPort(const std::string& location) {
 // A card's run that tells its version and facts, then ends as completed.
 std::vector<std::string> CompletedRun(const std::string& location) {
     const std::string events =
-        cli::JsonObject()
-            .Text("event", "version")
-            .Text("version", "2.10.00")
-            .Text("text", "硬件版本号: 2.10.00")
-            .Line() +
+        cli::JsonLine(
+            {{"event", "version"}, {"version", "2.10.00"}, {"text", "硬件版本号: 2.10.00"}}) +
         "\n" +
-        cli::JsonObject()
-            .Text("event", "facts")
-            .Text("atPort", "ttyUSB" + location)
-            .Text("usbLocation", location)
-            .Text("downloadPort", "ttyACM" + location)
-            .Line() +
-        "\n" + cli::JsonObject().Text("event", "progress").Number("percent", 100).Line() + "\n" +
-        cli::JsonObject()
-            .Text("event", "end")
-            .Number("exitCode", 0)
-            .Text("outcome", "completed")
-            .Line() +
-        "\n";
+        cli::JsonLine({{"event", "facts"},
+                       {"atPort", "ttyUSB" + location},
+                       {"usbLocation", location},
+                       {"downloadPort", "ttyACM" + location}}) +
+        "\n" + cli::JsonLine({{"event", "progress"}, {"percent", 100}}) + "\n" +
+        cli::JsonLine({{"event", "end"}, {"exitCode", 0}, {"outcome", "completed"}}) + "\n";
     return {"-c", "printf '%s' \"$0\"; exit 0", events};
 }
 
 TEST(CardStation, EachCardHasItsChildAndACrashedChildIsAFailedRecord) {
     cli::SetLanguage(cli::Language::English);
     TempDir dir;
-    upgrade::CardLog log;
+    station::CardLog log;
     std::string error;
     ASSERT_TRUE(log.Open(dir.File("cards.jsonl"), error)) << error;
 

@@ -1,38 +1,37 @@
 // The JSON lines: every text escaped so that an independent parser reads it back as it was,
-// whatever bytes a card or a file name holds; and the station's reader of its children's lines.
+// whatever bytes a card or a file name holds, the keys in the order they were set; and the
+// station's reading of its children's lines.
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "upgrade/Json.h"
+#include "station/ChildLine.h"
+#include "upgrade/JsonOutput.h"
 
 namespace {
 
-using cli::JsonFields;
-using cli::JsonObject;
-using cli::JsonString;
-using cli::JsonValue;
+using nlohmann::ordered_json;
 
 struct TextCase {
     std::string text;
-    std::string literal;  // what JsonString gives
+    std::string literal;  // the text's value in the line
 };
 
-class JsonStringCase : public testing::TestWithParam<TextCase> {};
+class JsonLineText : public testing::TestWithParam<TextCase> {};
 
-TEST_P(JsonStringCase, IsEscapedAndReadsBackAsTheText) {
-    const std::string literal = JsonString(GetParam().text);
-    EXPECT_EQ(literal, GetParam().literal);
-    const nlohmann::json parsed = nlohmann::json::parse(literal);
-    EXPECT_EQ(parsed.get<std::string>(), GetParam().text);
+TEST_P(JsonLineText, IsEscapedAndReadsBackAsTheText) {
+    const std::string line = cli::JsonLine({{"t", GetParam().text}});
+    EXPECT_EQ(line, "{\"t\":" + GetParam().literal + "}");
+    EXPECT_EQ(nlohmann::json::parse(line)["t"].get<std::string>(), GetParam().text);
 
-    JsonFields fields;
-    ASSERT_TRUE(cli::ParseJsonObject("{\"t\":" + literal + "}", fields));
-    EXPECT_EQ(fields["t"].text, GetParam().text);
+    const station::ChildLine read(line);
+    ASSERT_TRUE(read.IsEvent());
+    EXPECT_EQ(read.Text("t"), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, JsonStringCase,
+// DEL (0x7f) is no control character to JSON: it stands as it is.
+INSTANTIATE_TEST_SUITE_P(Texts, JsonLineText,
                          testing::Values(TextCase{"", "\"\""}, TextCase{"plain", "\"plain\""},
                                          TextCase{"固件升级完成.\r\n请重新插拔数据卡!",
                                                   "\"固件升级完成.\\r\\n请重新插拔数据卡!\""},
@@ -40,66 +39,69 @@ INSTANTIATE_TEST_SUITE_P(Texts, JsonStringCase,
                                          TextCase{"say \"hi\" \\ back",
                                                   "\"say \\\"hi\\\" \\\\ back\""},
                                          TextCase{std::string("\0\x01\x1b[2J\t\b\f\x7f", 10),
-                                                  "\"\\u0000\\u0001\\u001b[2J\\t\\b\\f\\u007f\""},
+                                                  "\"\\u0000\\u0001\\u001b[2J\\t\\b\\f\x7f\""},
                                          TextCase{"😀 four bytes", "\"😀 four bytes\""}));
 
-TEST(JsonString, BytesThatAreNotUtf8BecomeReplacementCharacters) {
-    // A lone continuation byte, a cut sequence, an overlong slash, a surrogate, 0xFF.
+TEST(JsonLine, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+    // A lone continuation byte, a cut sequence, an overlong slash, a surrogate, 0xFF: one
+    // U+FFFD for each byte that cannot start or go on a sequence, one for a cut sequence.
     const std::string text = "a\x80z\xE4\xB8 \xC0\xAF \xED\xA0\x80 \xFF";
-    const nlohmann::json parsed = nlohmann::json::parse(JsonString(text));
-    EXPECT_EQ(parsed.get<std::string>(),
-              "a\uFFFDz\uFFFD\uFFFD \uFFFD\uFFFD \uFFFD\uFFFD\uFFFD \uFFFD");
+    const nlohmann::json parsed = nlohmann::json::parse(cli::JsonLine({{"t", text}}));
+    EXPECT_EQ(parsed["t"].get<std::string>(),
+              "a\uFFFDz\uFFFD \uFFFD\uFFFD \uFFFD\uFFFD\uFFFD \uFFFD");
 }
 
-TEST(JsonObject, WritesOneObjectWithItsFieldsInOrder) {
-    const std::string line = JsonObject()
-                                 .Text("event", "progress")
-                                 .Number("percent", 42)
-                                 .Number("sent", 3567001)
-                                 .Decimal("bytesPerSecond", 812345.6789)
-                                 .Flag("completed", false)
-                                 .Null("version")
-                                 .Line();
+TEST(JsonLine, WritesOneObjectWithItsFieldsInOrder) {
+    ordered_json object = {{"event", "progress"}, {"percent", 42}};
+    object["sent"] = 3567001;
+    object["bytesPerSecond"] = 812345.6789;
+    object["completed"] = false;
+    object["version"] = nullptr;
+    const std::string line = cli::JsonLine(object);
     EXPECT_EQ(line,
               "{\"event\":\"progress\",\"percent\":42,\"sent\":3567001,"
-              "\"bytesPerSecond\":812345.679,\"completed\":false,\"version\":null}");
-    const nlohmann::json parsed = nlohmann::json::parse(line);
-    EXPECT_EQ(parsed["sent"], 3567001);
+              "\"bytesPerSecond\":812345.6789,\"completed\":false,\"version\":null}");
+    EXPECT_EQ(line.find('\n'), std::string::npos);
 
-    JsonFields fields;
-    ASSERT_TRUE(cli::ParseJsonObject(line, fields));
-    EXPECT_EQ(fields["event"].kind, JsonValue::Kind::String);
-    EXPECT_EQ(fields["percent"].number, 42);
-    EXPECT_EQ(fields["completed"].kind, JsonValue::Kind::Bool);
-    EXPECT_FALSE(fields["completed"].flag);
-    EXPECT_EQ(fields["version"].kind, JsonValue::Kind::Null);
+    const station::ChildLine read(line);
+    EXPECT_EQ(read.kind, "progress");
+    EXPECT_EQ(read.Number("percent", -1), 42);
+    EXPECT_DOUBLE_EQ(read.Decimal("bytesPerSecond", -1), 812345.6789);
+    EXPECT_EQ(read.Number("total", -1), -1);    // absent
+    EXPECT_EQ(read.Text("completed"), "");      // no text
+    EXPECT_EQ(read.Number("version", -1), -1);  // null: no number
 }
 
-TEST(ParseJsonObject, ReadsWhatAnotherWriterWritesToo) {
+TEST(ChildLine, ReadsWhatAnotherWriterWritesToo) {
     nlohmann::json object;
+    object["event"] = "facts";
+    object["atPort"] = "ttyUSB4";
+    object["imageSize"] = 41000;
+    object["imageCrc"] = "0x1a2b";
     object["text"] = "升级进行中...\r\n请勿插拔数据卡";
-    object["flag"] = true;
-    object["n"] = -7;
-    JsonFields fields;
-    ASSERT_TRUE(cli::ParseJsonObject(object.dump(), fields));
-    EXPECT_EQ(fields["text"].text, "升级进行中...\r\n请勿插拔数据卡");
-    EXPECT_TRUE(fields["flag"].flag);
-    EXPECT_EQ(fields["n"].number, -7);
+    const station::ChildLine read(object.dump());
+    EXPECT_EQ(read.kind, "facts");
+    EXPECT_EQ(read.Text("text"), "升级进行中...\r\n请勿插拔数据卡");
+    const station::CardFacts facts = read.Facts();
+    EXPECT_EQ(facts.atPort, "ttyUSB4");
+    EXPECT_EQ(facts.imageSize, 41000u);
+    EXPECT_EQ(facts.imageCrc, "0x1a2b");
+    EXPECT_EQ(facts.downloadPort, "");
 
-    ASSERT_TRUE(cli::ParseJsonObject(R"( { "a" : "\u00e9\ud83d\ude00\/" } )", fields));
-    EXPECT_EQ(fields["a"].text, "é😀/");
+    EXPECT_EQ(station::ChildLine(R"( { "a" : "\u00e9\ud83d\ude00\/" } )").Text("a"), "é😀/");
 }
 
-TEST(ParseJsonObject, RefusesWhatIsNotOneFlatObject) {
-    JsonFields fields;
-    for (const char* line :
-         {"", "plain text", "{", "{\"a\":1", "{\"a\":1}x", "[1]", "{\"a\":[1]}", "{\"a\":{}}",
-          "{\"a\":\"\x01\"}", "{\"a\":\"\\q\"}", "{\"a\":\"\\udc00\"}", "{\"a\":\"\\ud800\"}",
-          "{a:1}", "{\"a\":}", "{\"a\":1,}", "{\"a\":tru}"}) {
-        EXPECT_FALSE(cli::ParseJsonObject(line, fields)) << line;
+TEST(ChildLine, WhatIsNotOneObjectIsNoEventAndKeepsItsText) {
+    for (const char* text :
+         {"", "plain text", "{", "{\"a\":1", "{\"a\":1}x", "[1]", "\"a\"", "{\"a\":\"\x01\"}",
+          "{\"a\":\"\\q\"}", "{\"a\":\"\\udc00\"}", "{\"a\":\"\\ud800\"}", "{a:1}", "{\"a\":}",
+          "{\"a\":1,}", "{\"a\":tru}"}) {
+        const station::ChildLine line(text);
+        EXPECT_FALSE(line.IsEvent()) << text;
+        EXPECT_EQ(line.raw, text);
+        EXPECT_EQ(line.kind, "");
     }
-    EXPECT_TRUE(cli::ParseJsonObject("{}", fields));
-    EXPECT_TRUE(fields.empty());
+    EXPECT_TRUE(station::ChildLine("{}").IsEvent());
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "common/CardInterface.h"
-#include "upgrade/StationPorts.h"
+#include "station/StationPorts.h"
 
 namespace {
 
-using cli::CardLocationsIn;
-using cli::StationPorts;
+using station::CardLocationsIn;
+using station::StationPorts;
 using Ports = std::vector<platform::PortInfo>;
 using Locations = std::vector<std::string>;
 using ui::Moment;
@@ -34,11 +34,11 @@ TEST(CardLocations, OnlyTheCardsPortsAtALocationCountAndOnlyWhereAllowed) {
     const Ports ports = {At("1-1"), Download("1-2"), Port("ttyUSB9", "FT232R USB UART", "1-3"),
                          At(""),  // no location: never a station's card
                          At("1-4")};
-    const cli::CardLocations any = CardLocationsIn(ports, {});
+    const station::CardLocations any = CardLocationsIn(ports, {});
     EXPECT_EQ(any.ready, (std::set<std::string>{"1-1", "1-4"}));
     EXPECT_EQ(any.present, (std::set<std::string>{"1-1", "1-2", "1-4"}));
 
-    const cli::CardLocations some = CardLocationsIn(ports, {"1-2", "1-4", "9-9"});
+    const station::CardLocations some = CardLocationsIn(ports, {"1-2", "1-4", "9-9"});
     EXPECT_EQ(some.ready, (std::set<std::string>{"1-4"}));
     EXPECT_EQ(some.present, (std::set<std::string>{"1-2", "1-4"}));
 }

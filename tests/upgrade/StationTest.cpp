@@ -12,9 +12,9 @@
 #include "link/ImageTransfer.h"
 #include "platform/Platform.h"
 #include "support/ProcessState.h"
+#include "upgrade/CardAfterCard.h"
 #include "upgrade/HumanOutput.h"
 #include "upgrade/JsonOutput.h"
-#include "upgrade/Station.h"
 
 namespace {
 
@@ -27,25 +27,15 @@ std::vector<std::string> ChildScript(const std::string& version, const std::stri
                                      int exitCode, std::string outcome = "") {
     if (outcome.empty()) outcome = box == kCompletedText ? "completed" : "final-reply-error";
     const std::string events =
-        cli::JsonObject().Text("event", "label").Text("text", "设备检测中...").Line() + "\n" +
-        cli::JsonObject()
-            .Text("event", "version")
-            .Text("version", version)
-            .Text("text", "硬件版本号: " + version)
-            .Line() +
-        "\n" + cli::JsonObject().Text("event", "progress").Number("percent", 100).Line() + "\n" +
-        cli::JsonObject()
-            .Text("event", "box")
-            .Text("caption", "kr9300e-upgrade")
-            .Text("icon", "warning")
-            .Text("text", box)
-            .Line() +
-        "\n" +
-        cli::JsonObject()
-            .Text("event", "end")
-            .Number("exitCode", exitCode)
-            .Text("outcome", outcome)
-            .Line() +
+        cli::JsonLine({{"event", "label"}, {"text", "设备检测中..."}}) + "\n" +
+        cli::JsonLine(
+            {{"event", "version"}, {"version", version}, {"text", "硬件版本号: " + version}}) +
+        "\n" + cli::JsonLine({{"event", "progress"}, {"percent", 100}}) + "\n" +
+        cli::JsonLine({{"event", "box"},
+                       {"caption", "kr9300e-upgrade"},
+                       {"icon", "warning"},
+                       {"text", box}}) +
+        "\n" + cli::JsonLine({{"event", "end"}, {"exitCode", exitCode}, {"outcome", outcome}}) +
         "\n";
     return {"-c", "printf '%s' \"$0\"; exit " + std::to_string(exitCode), events};
 }
@@ -73,8 +63,8 @@ class StationTest : public testing::Test {
     }
     void TearDown() override { ResetProcessState(); }
 
-    cli::StationSetup ShellStation(std::function<std::vector<std::string>(int)> children) {
-        cli::StationSetup setup;
+    cli::CardAfterCardSetup ShellStation(std::function<std::vector<std::string>(int)> children) {
+        cli::CardAfterCardSetup setup;
         setup.program = "/bin/sh";
         setup.childArguments = std::move(children);
         setup.cardPresent = [] { return false; };
@@ -85,7 +75,7 @@ class StationTest : public testing::Test {
 TEST_F(StationTest, ThreeCardsOfWhichTheSecondFailsEndWithExitCodeOne) {
     CapturedOutput out, human;
     cli::JsonOutput events(out, TestStamp);
-    cli::StationSetup setup = ShellStation([](int card) {
+    cli::CardAfterCardSetup setup = ShellStation([](int card) {
         return card == 2 ? ChildScript("2.10.00", "下载程序错误，请重新下载", 1)
                          : ChildScript("2.00.00", kCompletedText, 0);
     });
@@ -93,7 +83,7 @@ TEST_F(StationTest, ThreeCardsOfWhichTheSecondFailsEndWithExitCodeOne) {
     // After each card, the card is still seen twice before it has been taken out.
     std::atomic<int> presentPolls{0};
     setup.cardPresent = [&] { return ++presentPolls % 3 != 0; };
-    cli::Station station(setup, events);
+    cli::CardAfterCard station(setup, events);
     EXPECT_EQ(station.Run(), 1);
 
     const std::vector<json> lines = JsonLines(out.Text());
@@ -126,10 +116,10 @@ TEST_F(StationTest, ThreeCardsOfWhichTheSecondFailsEndWithExitCodeOne) {
 TEST_F(StationTest, EveryCardCompletedIsExitCodeZeroAndTheSummaryTableSaysSo) {
     CapturedOutput out;
     cli::HumanOutput human(out, TestStamp);
-    cli::StationSetup setup =
+    cli::CardAfterCardSetup setup =
         ShellStation([](int) { return ChildScript("2.00.00", kCompletedText, 0); });
     setup.count = 2;
-    cli::Station station(setup, human);
+    cli::CardAfterCard station(setup, human);
     EXPECT_EQ(station.Run(), 0);
     EXPECT_THAT(out.Text(), HasSubstr("card 2: 硬件版本号: 2.00.00\n"));
     EXPECT_THAT(out.Text(), HasSubstr("   1  2.00.00      0 "));
@@ -140,11 +130,11 @@ TEST_F(StationTest, EveryCardCompletedIsExitCodeZeroAndTheSummaryTableSaysSo) {
 TEST_F(StationTest, AVersionErrorEndsWithZeroButIsNoCompletedCard) {
     CapturedOutput out;
     cli::JsonOutput events(out, TestStamp);
-    cli::StationSetup setup = ShellStation([](int) {
+    cli::CardAfterCardSetup setup = ShellStation([](int) {
         return ChildScript("9.99.99", "版本号匹配错误:9.99.99", 0, "version-unsupported");
     });
     setup.count = 1;
-    cli::Station station(setup, events);
+    cli::CardAfterCard station(setup, events);
     EXPECT_EQ(station.Run(), 1);
     EXPECT_EQ(Events(JsonLines(out.Text()), "card-end")[0]["completed"], false);
 }
@@ -152,14 +142,14 @@ TEST_F(StationTest, AVersionErrorEndsWithZeroButIsNoCompletedCard) {
 TEST_F(StationTest, CtrlCDuringACardStopsAfterItAndWhileWaitingStopsAtOnce) {
     CapturedOutput out;
     cli::JsonOutput events(out, TestStamp);
-    cli::Station* running = nullptr;
-    cli::StationSetup setup = ShellStation([&](int card) {
+    cli::CardAfterCard* running = nullptr;
+    cli::CardAfterCardSetup setup = ShellStation([&](int card) {
         if (card == 2)
             running->OnSignal(cli::Signal::Interrupt,
                               cli::SignalSource::Terminal);  // as card 2's child starts
         return ChildScript("2.00.00", kCompletedText, 0);
     });
-    cli::Station station(setup, events);
+    cli::CardAfterCard station(setup, events);
     running = &station;
     EXPECT_EQ(station.Run(), 130);  // stopped by Ctrl-C, however the cards went
     std::vector<json> lines = JsonLines(out.Text());
@@ -169,11 +159,11 @@ TEST_F(StationTest, CtrlCDuringACardStopsAfterItAndWhileWaitingStopsAtOnce) {
     // A Ctrl-C while the station waits for a card ends the child before any card: no card.
     CapturedOutput waiting;
     cli::JsonOutput waitingEvents(waiting, TestStamp);
-    cli::StationSetup interrupted = ShellStation([](int card) {
+    cli::CardAfterCardSetup interrupted = ShellStation([](int card) {
         if (card == 1) return ChildScript("2.00.00", kCompletedText, 0);
         return std::vector<std::string>{"-c", "exit 130"};
     });
-    cli::Station second(interrupted, waitingEvents);
+    cli::CardAfterCard second(interrupted, waitingEvents);
     EXPECT_EQ(second.Run(), 130);
     lines = JsonLines(waiting.Text());
     EXPECT_EQ(Events(lines, "card-end").size(), 1u);
@@ -183,10 +173,10 @@ TEST_F(StationTest, CtrlCDuringACardStopsAfterItAndWhileWaitingStopsAtOnce) {
 TEST_F(StationTest, AChildThatCannotStartIsAFailedCard) {
     CapturedOutput out;
     cli::JsonOutput events(out, TestStamp);
-    cli::StationSetup setup = ShellStation([](int) { return std::vector<std::string>{}; });
+    cli::CardAfterCardSetup setup = ShellStation([](int) { return std::vector<std::string>{}; });
     setup.program = "/nonexistent/kr9300e-upgrade";
     setup.count = 1;
-    cli::Station station(setup, events);
+    cli::CardAfterCard station(setup, events);
     EXPECT_EQ(station.Run(), 1);
     const json end = Events(JsonLines(out.Text()), "card-end")[0];
     EXPECT_THAT(end["result"].get<std::string>(), HasSubstr("cannot start /nonexistent"));

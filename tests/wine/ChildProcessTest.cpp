@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/ChildProcess.h"
 #include "platform/win32/WideText.h"
 #include "support/TempDir.h"
-#include "upgrade/ChildProcess.h"
 
 namespace {
 
@@ -31,10 +31,11 @@ struct ChildRun {
     int exitCode = -1;
 };
 
-ChildRun RunChild(const std::string& program, const std::vector<std::string>& args) {
+ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
+                  platform::ChildStart how = {}) {
     ChildRun run;
-    cli::ChildProcess child;
-    run.started = child.Start(program, args, run.error);
+    platform::ChildProcess child;
+    run.started = child.Start(program, args, run.error, how);
     if (!run.started) return run;
     std::string line;
     while (child.ReadLine(line)) run.lines.push_back(line);
@@ -75,6 +76,22 @@ TEST_F(ChildProcessTest, ReadsTheLinesAndTheExitCode) {
     ASSERT_TRUE(usage.started) << usage.error;
     EXPECT_TRUE(usage.lines.empty());
     EXPECT_EQ(usage.exitCode, 2);
+}
+
+// A window program's child has no console of its own (no console window flashes up), and its
+// output and exit code come through the pipe as a console program's child's do.
+TEST_F(ChildProcessTest, AChildWithoutAConsoleStillTellsItsLinesAndExitCode) {
+    for (const bool noConsole : {false, true}) {
+        SCOPED_TRACE(noConsole ? "without a console" : "on the tool's console");
+        platform::ChildStart how;
+        how.noConsole = noConsole;
+        const ChildRun version = RunChild(m_program, {"--version"}, how);
+        ASSERT_TRUE(version.started) << version.error;
+        ASSERT_EQ(version.lines.size(), 1u);
+        EXPECT_THAT(version.lines[0], testing::StartsWith("kr9300e-upgrade "));
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_EQ(RunChild(m_program, {"--no such option"}, how).exitCode, 2);
+    }
 }
 
 TEST_F(ChildProcessTest, AProgramThatIsNotThereSaysWhy) {

@@ -1,114 +1,24 @@
 #include "upgrade/CardRecorder.h"
 
-#include <ctime>
-
-#include "platform/IsoTime.h"
 #include "upgrade/ExitCodes.h"
-#include "upgrade/HumanOutput.h"
-#include "upgrade/Progress.h"
 #include "upgrade/Texts.h"
 
 namespace cli {
-namespace {
 
-std::string Now() {
-    return platform::IsoLocalTime(std::time(nullptr));
-}
-
-}  // namespace
-
-CardRecorder::CardRecorder(upgrade::CardLog& log, std::string usbLocation, ErrorSink onError)
-    : m_log(log), m_usbLocation(std::move(usbLocation)), m_onError(std::move(onError)) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Start(1);  // one upgrade: the run is the card
-}
-
-void CardRecorder::Start(int card) {
-    m_record = upgrade::CardRecord();
-    m_record.card = card;
-    m_record.startTime = Now();
-    m_record.usbLocation = m_usbLocation;
-    m_start = SteadySeconds();
-    m_lastBox.clear();
-    m_lastLabel.clear();
-    m_written = false;
-}
-
-void CardRecorder::Label(const std::string& text) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_lastLabel = text;
-}
-
-void CardRecorder::Version(const std::string& version, const std::string&) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_record.hardwareVersion = version;
-}
-
-void CardRecorder::Image(const std::string& path) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_record.imageFile = path;
-}
+CardRecorder::CardRecorder(station::CardLog& log, std::string usbLocation, ErrorSink onError)
+    : m_recorder(log, std::move(usbLocation), CurrentLanguage(), std::move(onError)) {}
 
 void CardRecorder::Progress(const ProgressReport& report) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (report.sent >= 0) m_record.bytesSent = uint64_t(report.sent);
-}
-
-void CardRecorder::Facts(const RunFacts& facts) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_record.atPort = facts.atPort;
-    if (!facts.usbLocation.empty()) m_record.usbLocation = facts.usbLocation;
-    m_record.downloadPort = facts.downloadPort;
-    m_record.configFile = facts.configFile;
-    if (!facts.imageFile.empty()) m_record.imageFile = facts.imageFile;
-    m_record.imageSize = facts.imageSize;
-    m_record.imageCrc = facts.imageCrc;
-}
-
-void CardRecorder::Box(const std::string&, const std::string&, const std::string& text) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_lastBox = text;
-}
-
-void CardRecorder::BeginCard(int card) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_station = true;
-    Start(card);
+    if (report.sent >= 0) m_recorder.BytesSent(uint64_t(report.sent));
 }
 
 void CardRecorder::CardEnded(const CardResult& result) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_record.outcome = result.outcome;
-    m_record.message = result.result.empty() ? Message() : OneLine(result.result);
-    if (m_record.outcome.empty()) {
-        // The card's process ended without saying how: a crash, a kill, a broken pipe.
-        m_record.outcome = "failed";
-        m_record.message = Text(TextId::CardEndedUnsaid, {std::to_string(result.exitCode)});
-    }
-    m_record.exitCode = result.exitCode;
-    m_record.durationSeconds = result.seconds;
-    Write();
+    m_recorder.CardEnded(result.outcome, result.result, result.exitCode, result.seconds);
 }
 
 void CardRecorder::End(const RunEnd& end) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_station || m_written) return;
-    m_record.outcome = end.outcome.empty() ? OutcomeWord(std::nullopt) : end.outcome;
-    m_record.message = Message();
-    m_record.exitCode = end.exitCode;
-    m_record.durationSeconds = SteadySeconds() - m_start;
-    Write();
-}
-
-std::string CardRecorder::Message() const {
-    return OneLine(m_lastBox.empty() ? m_lastLabel : m_lastBox);
-}
-
-void CardRecorder::Write() {
-    m_record.endTime = Now();
-    m_written = true;
-    std::string error;
-    if (!m_log.Append(m_record, error) && m_onError) m_onError(error);
+    m_recorder.RunEnded(end.outcome.empty() ? OutcomeWord(std::nullopt) : end.outcome,
+                        end.exitCode);
 }
 
 }  // namespace cli

@@ -1,54 +1,41 @@
 #pragma once
-// The card log's writer: it hears a run's events as the outputs do and appends one record to
-// the log when each card ends; in a station when the card's child has ended, in one upgrade
-// at the run's end.
+// The card log's writer on one upgrade's events (--log): it hears the run's events as the
+// outputs do and hands them to the station's recorder, which appends the card's record.
 
-#include <functional>
-#include <mutex>
 #include <string>
 
-#include "upgrade/CardLog.h"
+#include "station/CardRecorder.h"
 #include "upgrade/Events.h"
 
 namespace cli {
 
 class CardRecorder : public EventSink {
   public:
-    using ErrorSink = std::function<void(const std::string& error)>;
-    // `log` is open and outlives this; `usbLocation` is the record's location where the card's
-    // AT port does not say one (--usb-port). `onError` hears a record that could not be
-    // written.
-    CardRecorder(upgrade::CardLog& log, std::string usbLocation, ErrorSink onError);
+    using ErrorSink = station::CardRecorder::ErrorSink;
+    // As station::CardRecorder takes them, in the command line's language.
+    CardRecorder(station::CardLog& log, std::string usbLocation, ErrorSink onError);
 
-    void Label(const std::string& text) override;
-    void Version(const std::string& version, const std::string& labelText) override;
-    void Image(const std::string& path) override;
+    void Label(const std::string& text) override { m_recorder.Label(text); }
+    void Version(const std::string& version, const std::string&) override {
+        m_recorder.Version(version);
+    }
+    void Image(const std::string& path) override { m_recorder.Image(path); }
     void Progress(const ProgressReport& report) override;
-    void Facts(const RunFacts& facts) override;
-    void Box(const std::string& caption, const std::string& icon, const std::string& text) override;
+    void Facts(const RunFacts& facts) override { m_recorder.Facts(facts); }
+    void Box(const std::string&, const std::string&, const std::string& text) override {
+        m_recorder.Box(text);
+    }
     void Question(const std::string&, bool, const std::string&) override {}
     void Trace(const std::string&) override {}
     void Notice(const std::string&) override {}
     void Banner(const std::string&) override {}
-    void BeginCard(int card) override;
+    void BeginCard(int card) override { m_recorder.BeginCard(card); }
     void CardEnded(const CardResult& result) override;
     void Summary(const std::vector<CardResult>&, uint32_t) override {}
     void End(const RunEnd& end) override;
 
   private:
-    void Start(int card);         // under m_mutex
-    void Write();                 // under m_mutex
-    std::string Message() const;  // under m_mutex
-
-    upgrade::CardLog& m_log;
-    const std::string m_usbLocation;
-    ErrorSink m_onError;
-    std::mutex m_mutex;
-    upgrade::CardRecord m_record;  // under m_mutex, and the rest
-    double m_start = 0;
-    std::string m_lastBox, m_lastLabel;
-    bool m_station = false;  // cards begin and end: the run's own end is the station's
-    bool m_written = false;
+    station::CardRecorder m_recorder;
 };
 
 }  // namespace cli

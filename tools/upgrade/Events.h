@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "station/CardRecorder.h"
 #include "upgrade/Progress.h"
 
 namespace cli {
@@ -21,17 +22,8 @@ struct CardResult {
     std::string outcome;  // the upgrade's outcome word; empty when the child said none
 };
 
-// What the core decided for the card beside what it shows, as far as it has got: the card's
-// ports, where it is plugged in, and the files it takes.
-struct RunFacts {
-    std::string atPort;
-    std::string usbLocation;  // the AT port's; empty when the system does not say
-    std::string downloadPort;
-    std::string configFile;
-    std::string imageFile;
-    uint64_t imageSize = 0;
-    std::string imageCrc;  // "0x1a2b"; empty until the image's CRC was computed
-};
+// What the core decided for the card beside what it shows, as far as it has got.
+using RunFacts = station::CardFacts;
 
 // How a run ended: the tool's exit code, and for one upgrade its outcome and the code the
 // window would have ended the process with.

@@ -8,20 +8,6 @@
 namespace cli {
 namespace {
 
-// "\r\n", "\n" and a lone "\r" all break a line.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines(1);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            lines.emplace_back();
-        } else {
-            lines.back() += text[i];
-        }
-    }
-    return lines;
-}
-
 std::string Row(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Row(const char* format, ...) {
     char text[512];
@@ -33,16 +19,6 @@ std::string Row(const char* format, ...) {
 }
 
 }  // namespace
-
-std::string OneLine(const std::string& text) {
-    std::string line;
-    for (const std::string& part : SplitLines(text)) {
-        if (part.empty()) continue;
-        if (!line.empty()) line += " ";
-        line += part;
-    }
-    return line;
-}
 
 std::string Printable(const std::string& text) {
     std::string out;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "station/TextLines.h"
 #include "upgrade/Console.h"
 #include "upgrade/Events.h"
 
@@ -59,7 +60,7 @@ class HumanOutput : public EventSink {
 // A text as a terminal line shows it: control characters other than the line breaks the
 // caller splits on are written as \xNN, so that a card's reply cannot drive the terminal.
 std::string Printable(const std::string& text);
-// A message on one line: its lines ("\r\n", "\n" or "\r" each) joined by a space.
-std::string OneLine(const std::string& text);
+using station::OneLine;
+using station::SplitLines;
 
 }  // namespace cli

@@ -5,13 +5,18 @@
 
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "upgrade/Console.h"
 #include "upgrade/Events.h"
-#include "upgrade/Json.h"
 
 namespace cli {
+
+// `object` as one line of --json, without its line end: its keys in the order they were set,
+// and bytes that are not UTF-8 (a card's reply may hold any) as U+FFFD, so that the line is
+// valid JSON whatever a card sends.
+std::string JsonLine(const nlohmann::ordered_json& object);
 
 class JsonOutput : public EventSink {
   public:
@@ -34,8 +39,8 @@ class JsonOutput : public EventSink {
     void End(const RunEnd& end) override;
 
   private:
-    JsonObject Begin(const char* event);
-    void Emit(const JsonObject& object);
+    nlohmann::ordered_json Begin(const char* event);
+    void Emit(const nlohmann::ordered_json& object);
 
     TextOutput& m_out;
     Stamp m_stamp;

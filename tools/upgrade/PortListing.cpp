@@ -1,9 +1,8 @@
 #include "upgrade/PortListing.h"
 
-#include "common/CardInterface.h"
 #include "platform/Platform.h"
 #include "upgrade/HumanOutput.h"
-#include "upgrade/Json.h"
+#include "upgrade/JsonOutput.h"
 #include "upgrade/PortAdvice.h"
 #include "upgrade/Texts.h"
 
@@ -43,21 +42,6 @@ std::string UsbFieldsText(const platform::PortInfo& info) {
 }
 
 }  // namespace
-
-PortRole RoleOf(const std::string& description) {
-    if (description.find(card::kAtPortDescription) != std::string::npos) return PortRole::AtPort;
-    if (description.find(card::kDownloadPortDescription) != std::string::npos) {
-        return PortRole::DownloadPort;
-    }
-    return PortRole::Other;
-}
-
-bool CardPresent(platform::PortSystem& ports) {
-    for (const platform::PortInfo& info : ports.ListPorts()) {
-        if (RoleOf(info.description) != PortRole::Other) return true;
-    }
-    return false;
-}
 
 std::vector<ListedPort> ListSerialPorts(platform::PortSystem& ports) {
     std::vector<ListedPort> listed;
@@ -121,20 +105,19 @@ std::string PortListText(const std::vector<ListedPort>& ports) {
 std::string PortListJson(const std::vector<ListedPort>& ports, const std::string& time) {
     std::string lines;
     for (const ListedPort& port : ports) {
-        JsonObject object;
-        object.Text("event", "port")
-            .Text("time", time)
-            .Text("name", port.info.name)
-            .Text("description", port.info.description)
-            .Text("path", port.info.devicePath)
-            .Text("usbLocation", port.info.usbLocation)
-            .Text("vendorId", port.info.vendorId)
-            .Text("productId", port.info.productId)
-            .Text("serialNumber", port.info.serialNumber)
-            .Text("role", RoleName(port.role));
-        if (port.probed) object.Flag("openable", port.openable);
-        if (port.probed && !port.openable) object.Text("problem", port.problem);
-        lines += object.Line() + "\n";
+        nlohmann::ordered_json object = {{"event", "port"},
+                                         {"time", time},
+                                         {"name", port.info.name},
+                                         {"description", port.info.description},
+                                         {"path", port.info.devicePath},
+                                         {"usbLocation", port.info.usbLocation},
+                                         {"vendorId", port.info.vendorId},
+                                         {"productId", port.info.productId},
+                                         {"serialNumber", port.info.serialNumber},
+                                         {"role", RoleName(port.role)}};
+        if (port.probed) object["openable"] = port.openable;
+        if (port.probed && !port.openable) object["problem"] = port.problem;
+        lines += JsonLine(object) + "\n";
     }
     return lines;
 }

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "platform/PortSystem.h"
+#include "station/PortRole.h"
 
 namespace cli {
 
-enum class PortRole { Other, AtPort, DownloadPort };
+using station::CardPresent;
+using station::PortRole;
+using station::RoleOf;
 
 struct ListedPort {
     platform::PortInfo info;
@@ -18,11 +21,6 @@ struct ListedPort {
     bool openable = false;  // when probed
     std::string problem;    // when probed and not openable: the reason and what to do
 };
-
-// The card's port that `description` names, if any.
-PortRole RoleOf(const std::string& description);
-// Whether any port of the card is present (station mode waits for the card to go).
-bool CardPresent(platform::PortSystem& ports);
 
 // Lists the ports of `ports` and opens each of the card's ports once. Other ports are not
 // opened: opening a port can reset the device behind it.

@@ -3,15 +3,16 @@
 #include "platform/Platform.h"
 #include "platform/PortSystem.h"
 #include "platform/PortsAtUsbLocation.h"
+#include "station/CardLog.h"
 #include "ui/DownLoad_VarroDlg.h"
-#include "upgrade/CardLog.h"
+#include "upgrade/CardAfterCard.h"
 #include "upgrade/CardRecorder.h"
 #include "upgrade/CardStation.h"
+#include "upgrade/JsonOutput.h"
 #include "upgrade/Outputs.h"
 #include "upgrade/PortListing.h"
 #include "upgrade/Session.h"
 #include "upgrade/Signals.h"
-#include "upgrade/Station.h"
 #include "upgrade/UpgradeRun.h"
 
 namespace cli {
@@ -36,7 +37,7 @@ bool Prepare(const CliOptions& options, const ProgramHooks& hooks) {
 }
 
 // --log: opened before any card is touched; false, said on stderr, when it cannot be.
-bool OpenLog(const CliOptions& options, upgrade::CardLog& log) {
+bool OpenLog(const CliOptions& options, station::CardLog& log) {
     if (options.logPath.empty()) return true;
     std::string error;
     if (log.Open(options.logPath, error)) return true;
@@ -45,7 +46,7 @@ bool OpenLog(const CliOptions& options, upgrade::CardLog& log) {
 }
 
 int RunCardStation(const CliOptions& options, const ProgramHooks& hooks) {
-    upgrade::CardLog log;
+    station::CardLog log;
     if (!OpenLog(options, log)) return kExitUsage;
     // The station's own process sees the ports its children will open (the demo's mirror).
     if (!Prepare(options, hooks)) return kExitUsage;
@@ -80,11 +81,7 @@ int RunList(const CliOptions& options) {
     TextOutput& out = StandardOutput();
     if (options.json) {
         out.Write(PortListJson(ports, TimeStamp()));
-        out.Write(JsonObject()
-                      .Text("event", "end")
-                      .Text("time", TimeStamp())
-                      .Number("exitCode", exitCode)
-                      .Line() +
+        out.Write(JsonLine({{"event", "end"}, {"time", TimeStamp()}, {"exitCode", exitCode}}) +
                   "\n");
     } else {
         out.Write(PortListText(ports));
@@ -93,15 +90,13 @@ int RunList(const CliOptions& options) {
 }
 
 int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
-    upgrade::CardLog log;
+    station::CardLog log;
     if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
-    CardRecorder recorder(log, options.usbPort,
-                          [&outputs](const std::string& error) { outputs.Notice(error); });
-    if (log.IsOpen()) outputs.AddSink(&recorder);
-    StationSetup setup;
+    CardAfterCardSetup setup;
     setup.program = platform::ProgramPath();
     setup.count = options.count;
+    setup.usbLocation = options.usbPort;
     setup.childArguments = [&](int card) {
         std::vector<std::string> args = ChildArguments(options);
         if (hooks.childExtra) {
@@ -114,7 +109,7 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
         return CardPresent(platform::CurrentPortSystem());
     };
     KeepToUsbLocation(options);
-    Station station(setup, outputs);
+    CardAfterCard station(setup, outputs, &log);
     // A Ctrl-C, SIGTERM or a lost terminal: no next card; the card in hand decides for itself.
     HandleSignals(
         [&station](Signal signal, SignalSource source) { station.OnSignal(signal, source); });
@@ -122,7 +117,7 @@ int RunStation(const CliOptions& options, const ProgramHooks& hooks) {
 }
 
 int RunUpgrade(const CliOptions& options, const ProgramHooks& hooks) {
-    upgrade::CardLog log;  // the process ends inside RunOneUpgrade: it lives to the end
+    station::CardLog log;  // the process ends inside RunOneUpgrade: it lives to the end
     if (!OpenLog(options, log)) return kExitUsage;
     Outputs outputs(options, StandardOutput(), StandardError());
     CardRecorder recorder(log, options.usbPort,

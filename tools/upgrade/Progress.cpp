@@ -52,11 +52,6 @@ std::string Percent(int percent) {
 
 }  // namespace
 
-double SteadySeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 ProgressReport ProgressMeter::Update(int percent, int64_t sent, int64_t total, double now) {
     ProgressReport report{percent, sent, total, -1, -1};
     if (sent < 0) return report;

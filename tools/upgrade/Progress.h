@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "station/Clock.h"
+
 namespace cli {
 
 struct ProgressReport {
@@ -16,7 +18,7 @@ struct ProgressReport {
 };
 
 // Seconds on a steady clock, for the meter and the timings of station mode.
-double SteadySeconds();
+using station::SteadySeconds;
 
 // Turns reports into speed and time left. Times are seconds on any steady clock.
 class ProgressMeter {

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "platform/ChildProcess.h"
+
 namespace cli {
 
 enum class Signal { Interrupt, HangUp, Terminate };
@@ -16,5 +18,18 @@ enum class SignalSource { Terminal, Process };
 // (SIGHUP) and SIGTERM go to `handler`, one at a time, on the signal thread; a closed pipe
 // makes writes fail rather than ending the process.
 void HandleSignals(std::function<void(Signal, SignalSource)> handler);
+
+// The signal as a child process is sent it.
+inline platform::ChildSignal ChildSignalOf(Signal signal) {
+    switch (signal) {
+        case Signal::Interrupt:
+            return platform::ChildSignal::Interrupt;
+        case Signal::HangUp:
+            return platform::ChildSignal::HangUp;
+        case Signal::Terminate:
+            break;
+    }
+    return platform::ChildSignal::Terminate;
+}
 
 }  // namespace cli

@@ -110,8 +110,6 @@ constexpr const char* kEnglish[] = {
     // LogWanted, LogWithList
     "--log wants a file name",
     "--log does not go with --list",
-    // CardEndedUnsaid
-    "the card's run ended without saying how (exit code {})",
     // Help
     R"(kr9300e-upgrade: upgrades the firmware of a KR9300E data card, as the DownLoad_Varro
 window does, on a terminal, over SSH, from a script or card after card on a line.
@@ -266,8 +264,6 @@ constexpr const char* kChinese[] = {
     // LogWanted, LogWithList
     "--log 需要一个文件名",
     "--log 不能与 --list 同用",
-    // CardEndedUnsaid
-    "数据卡的升级进程没有说明结果就结束了 (退出码 {})",
     // Help
     R"(kr9300e-upgrade: 升级KR9300E数据卡的固件, 与DownLoad_Varro窗口所做的相同, 可在终端上、
 通过SSH、从脚本中使用, 也可在产线上一张接一张地升级。

@@ -5,9 +5,11 @@
 #include <initializer_list>
 #include <string>
 
+#include "station/StationTexts.h"
+
 namespace cli {
 
-enum class Language { Chinese, English };
+using station::Language;
 
 enum class TextId {
     // Ctrl-C, a lost terminal and SIGTERM during one upgrade.
@@ -71,8 +73,6 @@ enum class TextId {
     StationAlone,
     LogWanted,
     LogWithList,
-    // The card log.
-    CardEndedUnsaid,  // {exit code}
     Help,
     Count_  // the number of texts
 };

@@ -60,7 +60,7 @@ class HandleListAttribute {
 }  // namespace
 
 HANDLE StartChild(const std::vector<std::string>& args, const ChildHandles& handles,
-                  unsigned long& error) {
+                  unsigned long& error, DWORD flags) {
     std::wstring commandLine = CommandLine(args);
     std::vector<HANDLE> inherited = InheritedHandles(handles);
     STARTUPINFOEXW startup{};
@@ -82,8 +82,8 @@ HANDLE StartChild(const std::vector<std::string>& args, const ChildHandles& hand
     }
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, !inherited.empty(),
-                        EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
-                        &started)) {
+                        EXTENDED_STARTUPINFO_PRESENT | flags, nullptr, nullptr,
+                        &startup.StartupInfo, &started)) {
         error = GetLastError();
         return nullptr;
     }

@@ -19,8 +19,9 @@ struct ChildHandles {
 
 // Starts args[0] (looked up on PATH when it has no folder in it) with args[1...], each quoted
 // so that the child reads it back whole. The child's process handle (its thread's is closed),
-// or null with the Win32 error code in `error`.
+// or null with the Win32 error code in `error`. `flags`: CreateProcessW's creation flags
+// beside its own (CREATE_NO_WINDOW for a window program's console child).
 HANDLE StartChild(const std::vector<std::string>& args, const ChildHandles& handles,
-                  unsigned long& error);
+                  unsigned long& error, DWORD flags = 0);
 
 }  // namespace platform::win32

@@ -1,8 +1,8 @@
-#include "upgrade/StationPorts.h"
+#include "station/StationPorts.h"
 
-#include "upgrade/PortListing.h"
+#include "station/PortRole.h"
 
-namespace cli {
+namespace station {
 
 CardLocations CardLocationsIn(const std::vector<platform::PortInfo>& ports,
                               const std::set<std::string>& allowed) {
@@ -47,4 +47,4 @@ std::vector<std::string> StationPorts::Look(const std::vector<platform::PortInfo
     return waiting;
 }
 
-}  // namespace cli
+}  // namespace station

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace upgrade {
+namespace station {
 
 struct CardRecord {
     int card = 0;           // the station's count, from 1
@@ -66,4 +66,4 @@ class CardLog {
     Format m_format = Format::JsonLines;
 };
 
-}  // namespace upgrade
+}  // namespace station

@@ -12,7 +12,7 @@
 #include "platform/PortSystem.h"
 #include "ui/StationModel.h"
 
-namespace cli {
+namespace station {
 
 struct CardLocations {
     std::set<std::string> ready;    // the card's AT port is there
@@ -39,4 +39,4 @@ class StationPorts {
     std::set<std::string> m_told;  // present, as the model was told
 };
 
-}  // namespace cli
+}  // namespace station

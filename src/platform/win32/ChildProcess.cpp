@@ -1,18 +1,18 @@
-// Child processes on Windows: a pipe on the child's stdout and the tool's own stdin and stderr,
-// and no other handle of the tool (another child's pipe), so that each pipe ends when its own
-// child does. The child shares the tool's console, so a Ctrl-C reaches it too.
+// Child processes on Windows: a pipe on the child's stdout and the program's own stdin and stderr,
+// and no other handle of the program (another child's pipe), so that each pipe ends when its own
+// child does. The child shares the program's console, so a Ctrl-C reaches it too.
 
-#include "upgrade/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 #include <windows.h>
 
 #include "platform/win32/ChildStart.h"
 #include "platform/win32/WideText.h"
 
-namespace cli {
+namespace platform {
 namespace {
 
-// An inheritable copy of one of the tool's standard handles; null when it has none.
+// An inheritable copy of one of the program's standard handles; null when it has none.
 HANDLE InheritableCopy(DWORD which) {
     const HANDLE handle = GetStdHandle(which);
     HANDLE copy = nullptr;
@@ -46,7 +46,7 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
-                         std::string& error) {
+                         std::string& error, ChildStart how) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
@@ -59,7 +59,8 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     std::vector<std::string> command{program};
     command.insert(command.end(), args.begin(), args.end());
     unsigned long startError = 0;
-    const HANDLE process = platform::win32::StartChild(command, handles, startError);
+    const HANDLE process = platform::win32::StartChild(command, handles, startError,
+                                                       how.noConsole ? CREATE_NO_WINDOW : 0);
     for (const HANDLE handle : {handles.input, handles.output, handles.error}) {
         CloseIfOpen(handle);
     }
@@ -81,7 +82,7 @@ size_t ChildProcess::ReadSome(char* buffer, size_t size) {
     return read;
 }
 
-void ChildProcess::Pass(Signal) {}
+void ChildProcess::Pass(ChildSignal) {}
 
 int ChildProcess::Wait() {
     if (m_impl->process == nullptr) return -1;
@@ -96,4 +97,4 @@ int ChildProcess::Wait() {
     return int(code);
 }
 
-}  // namespace cli
+}  // namespace platform

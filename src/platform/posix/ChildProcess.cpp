@@ -1,7 +1,7 @@
 // Child processes on POSIX: posix_spawn with a pipe on the child's stdout. The child starts
-// with the default signal handling, whatever the tool has blocked or ignored.
+// with the default signal handling, whatever the program has blocked or ignored.
 
-#include "upgrade/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace cli {
+namespace platform {
 
 struct ChildProcess::Impl {
     pid_t pid = -1;
@@ -29,7 +29,7 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
-                         std::string& error) {
+                         std::string& error, ChildStart) {
     int pipeFds[2] = {-1, -1};
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         error = std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -76,11 +76,11 @@ size_t ChildProcess::ReadSome(char* buffer, size_t size) {
     }
 }
 
-void ChildProcess::Pass(Signal signal) {
+void ChildProcess::Pass(ChildSignal signal) {
     if (m_impl->pid <= 0) return;
-    const int number = signal == Signal::Interrupt   ? SIGINT
-                       : signal == Signal::Terminate ? SIGTERM
-                                                     : SIGHUP;
+    const int number = signal == ChildSignal::Interrupt   ? SIGINT
+                       : signal == ChildSignal::Terminate ? SIGTERM
+                                                          : SIGHUP;
     ::kill(m_impl->pid, number);
 }
 
@@ -98,4 +98,4 @@ int ChildProcess::Wait() {
     return -1;
 }
 
-}  // namespace cli
+}  // namespace platform

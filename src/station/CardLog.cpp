@@ -1,4 +1,4 @@
-#include "upgrade/CardLog.h"
+#include "station/CardLog.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "platform/Platform.h"
 
-namespace upgrade {
+namespace station {
 namespace {
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
@@ -138,4 +138,4 @@ bool CardLog::Write(const std::string& text, std::string& error) {
     return false;
 }
 
-}  // namespace upgrade
+}  // namespace station

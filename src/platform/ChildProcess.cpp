@@ -1,6 +1,6 @@
-#include "upgrade/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
-namespace cli {
+namespace platform {
 
 bool ChildProcess::ReadLine(std::string& line) {
     for (;;) {
@@ -24,4 +24,4 @@ bool ChildProcess::ReadLine(std::string& line) {
     }
 }
 
-}  // namespace cli
+}  // namespace platform
