@@ -90,7 +90,7 @@ void ComPortBridge::Lend(const platform::PortInfo& port) {
     // Listed only once the COM port can be opened, as a USB port appears.
     lent->device = std::make_unique<PortDevice>(
         std::string(kBridgeDeviceId) + "\\" + ProcessTag() + "_" + lent->remote->PortName(),
-        port.description, lent->remote->PortName());
+        port.description, lent->remote->PortName(), PortDevice::Parts::Whole, port.usbLocation);
     {
         std::lock_guard<std::mutex> lock(m_historyMutex);
         m_history.push_back(port.name + " -> " + lent->remote->PortName());

@@ -1,9 +1,9 @@
 #pragma once
 // The simulated card as the Windows program sees a USB card: each port the card lists
 // becomes a COM port (a pty that ptyhost lends) and a port device in the Wine prefix's
-// registry with the card's description; bytes are carried between the card's in-process port
-// and the pty. When the card takes a port away (it reboots into download mode), the device
-// leaves the registry and the pty closes, as Windows sees a USB port go.
+// registry with the card's description and USB location; bytes are carried between the card's
+// in-process port and the pty. When the card takes a port away (it reboots into download mode), the
+// device leaves the registry and the pty closes, as Windows sees a USB port go.
 
 #include <memory>
 #include <mutex>
