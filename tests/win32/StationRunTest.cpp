@@ -48,6 +48,10 @@ HWND WaitForBox(DWORD process) {
 
 enum class Command { StopButton, CloseBox };
 
+void PrintTo(Command command, std::ostream* os) {
+    *os << (command == Command::StopButton ? "Stop" : "Close");
+}
+
 class StationRun : public testing::TestWithParam<Command> {};
 
 TEST_P(StationRun, AStopOrACloseWhileTheCardIsWrittenAsksAndTheCardIsWrittenToItsEnd) {
@@ -94,10 +98,11 @@ TEST_P(StationRun, AStopOrACloseWhileTheCardIsWrittenAsksAndTheCardIsWrittenToIt
     ASSERT_TRUE(win32_tests::WaitUntilGone(box));
 
     if (GetParam() == Command::StopButton) {
-        ASSERT_TRUE(WaitForControl(window, IDC_STATION_TOTALS, [](const std::string& t) {
-            return t.find("完成：1") != std::string::npos;
-        })) << ControlText(window, IDC_STATION_TOTALS);
-        EXPECT_EQ(ControlText(window, IDC_STATION_STATUS), "已停止接收新卡");
+        // The state line is set last once the card has ended.
+        ASSERT_TRUE(WaitForControl(window, IDC_STATION_STATUS, [](const std::string& t) {
+            return t == "已停止接收新卡";
+        })) << ControlText(window, IDC_STATION_STATUS);
+        EXPECT_THAT(ControlText(window, IDC_STATION_TOTALS), HasSubstr("完成：1"));
         EXPECT_EQ(ControlText(window, StationSlotControlId(0, StationField::Step)), "升级完成");
         // No card is being written: the close asks nothing.
         ASSERT_TRUE(screen->Click(win32_tests::CloseBoxPoint(window)));
