@@ -65,7 +65,7 @@ TEST_P(StationRun, AStopOrACloseWhileTheCardIsWrittenAsksAndTheCardIsWrittenToIt
     config.usbLocation = kLocation;
     cardsim::SimulatedCard card(config);
     ASSERT_TRUE(card.Start()) << card.LastError();
-    wine_tests::ComPortBridge bridge(card);
+    wine_tests::ComPortBridge bridge(card, true);
 
     win32_tests::ChildProgram station(folder.Exe());
     ASSERT_TRUE(station.Started()) << station.StartError();
