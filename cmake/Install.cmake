@@ -3,14 +3,16 @@
 # front end reads the same files the same way, so it lives in the same folder:
 #   <prefix>/libexec/DownLoad_Varro/DownLoad_Varro      the program; its four files go beside it
 #   <prefix>/libexec/DownLoad_Varro/kr9300e-upgrade     (tools/upgrade)
+#   <prefix>/libexec/DownLoad_Varro/DownLoad_Varro_station  eight cards at once, each by kr9300e-upgrade
 #   <prefix>/bin/DownLoad_Varro -> ../libexec/DownLoad_Varro/DownLoad_Varro
 #   <prefix>/bin/kr9300e-upgrade -> ../libexec/DownLoad_Varro/kr9300e-upgrade
+#   <prefix>/bin/DownLoad_Varro_station -> ../libexec/DownLoad_Varro/DownLoad_Varro_station
 #   <prefix>/bin/kr9300e-image                           (tools/imagetool)
-#   <prefix>/share/applications/DownLoad_Varro.desktop
+#   <prefix>/share/applications/{DownLoad_Varro,DownLoad_Varro_station}.desktop
 #   <prefix>/share/icons/hicolor/{16x16,...,256x256}/apps/DownLoad_Varro.png
 #   <prefix>/share/icons/hicolor/scalable/apps/DownLoad_Varro.svg
 #   <prefix>/share/metainfo/com.tessil.DownLoad_Varro.metainfo.xml
-#   <prefix>/share/doc/download-varro/{linux.md,window.png,copyright}
+#   <prefix>/share/doc/download-varro/{linux.md,window.png,station-window-qt.png,copyright}
 #   <DLV_UDEV_RULES_DIR>/70-kr9300e.rules
 # The documentation folder has the Debian package's name (cmake/Package.cmake), where Debian
 # looks for the copyright file.
@@ -36,7 +38,7 @@ target_compile_definitions(dlv_upgrade PRIVATE
   DLV_DOC_FROM_PROGRAM_DIR="${_dlv_doc_from_program}"
   DLV_INSTALLED_LINUX_DOC="${_dlv_full_doc_dir}/linux.md")
 
-set(DLV_LINKED_PROGRAMS DownLoad_Varro kr9300e-upgrade)
+set(DLV_LINKED_PROGRAMS DownLoad_Varro kr9300e-upgrade DownLoad_Varro_station)
 install(TARGETS ${DLV_LINKED_PROGRAMS} RUNTIME DESTINATION "${DLV_PROGRAM_DIR}")
 
 foreach(size IN LISTS DLV_ICON_SIZES)
@@ -47,12 +49,14 @@ endforeach()
 install(FILES "${PROJECT_SOURCE_DIR}/resource/DownLoad_Varro.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES "${PROJECT_SOURCE_DIR}/resource/DownLoad_Varro.desktop"
+              "${PROJECT_SOURCE_DIR}/resource/DownLoad_Varro_station.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${PROJECT_SOURCE_DIR}/resource/com.tessil.DownLoad_Varro.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${PROJECT_SOURCE_DIR}/resource/70-kr9300e.rules"
         DESTINATION "${DLV_UDEV_RULES_DIR}")
 install(FILES "${PROJECT_SOURCE_DIR}/docs/linux.md" "${PROJECT_SOURCE_DIR}/docs/window.png"
+              "${PROJECT_SOURCE_DIR}/docs/station-window-qt.png"
               "${PROJECT_SOURCE_DIR}/resource/debian/copyright"
         DESTINATION "${DLV_DOC_DIR}")
 

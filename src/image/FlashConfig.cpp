@@ -147,24 +147,6 @@ void GetDataFilePath(std::string& path, int kind) {
     path = platform::DataDir() + platform::PathSeparator() + kDataFileNames[kind];
 }
 
-std::vector<std::string> VersionsWithFiles() {
-    const struct {
-        const char* version;
-        int config, image;
-    } pairs[] = {{card::kVersionSamsung, kPathSumsangCfg, kPathDatafileS},
-                 {card::kVersionHynix, kPathHynixCfg, kPathDatafileH}};
-    auto present = [](int kind) {
-        std::string path;
-        GetDataFilePath(path, kind);
-        return platform::ExamineFile(path).kind == platform::FileKind::Regular;
-    };
-    std::vector<std::string> versions;
-    for (const auto& pair : pairs) {
-        if (present(pair.config) && present(pair.image)) versions.push_back(pair.version);
-    }
-    return versions;
-}
-
 int CFlashConfig::LoadForVersion(const char* reply, char* version) {
     if (reply == nullptr) return 0;
 

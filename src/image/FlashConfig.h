@@ -2,7 +2,6 @@
 // Flash configuration files beside the program, and the paths of the images.
 
 #include <string>
-#include <vector>
 
 // Path kinds of GetDataFilePath.
 inline constexpr int kPathSumsangCfg = 0;
@@ -13,10 +12,6 @@ inline constexpr int kPathDatafileH = 3;
 // Sets `path` to the program's folder followed by the file of `kind` (0 to 3); leaves it
 // unchanged for any other kind.
 void GetDataFilePath(std::string& path, int kind);
-
-// The hardware versions ("2.00.00", "2.10.00", in that order) whose configuration file and
-// image are both regular files in the data folder: the cards the tool can upgrade from there.
-std::vector<std::string> VersionsWithFiles();
 
 class CFlashConfig {
   public:

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -132,6 +133,14 @@ std::string QtDialogWindow::GetItemText(int id) {
 
 void QtDialogWindow::EnableItem(int id, bool enable) {
     if (QWidget* control = GetDlgItem(id)) control->setEnabled(enable);
+}
+
+void QtDialogWindow::SetItemColour(int id, const ui::Colour& colour) {
+    QWidget* control = GetDlgItem(id);
+    if (control == nullptr) return;
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour.red, colour.green, colour.blue));
+    control->setPalette(palette);
 }
 
 void QtDialogWindow::FillList(int id, const std::vector<std::string>& items) {

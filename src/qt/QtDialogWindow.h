@@ -53,6 +53,7 @@ class QtDialogWindow : public QDialog, public ui::DialogView {
     void SetItemText(int id, const std::string& text) override;
     std::string GetItemText(int id) override;
     void EnableItem(int id, bool enable) override;
+    void SetItemColour(int id, const ui::Colour& colour) override;
     void FillList(int id, const std::vector<std::string>& items) override;
     void SetListSelection(int id, int index) override;
     int GetListSelection(int id) override;

@@ -49,7 +49,7 @@ class QtMainWindow : public QtDialogWindow {
     bool AskQuestion(const std::string& text) override;
     int RunVersionDialog(CVersionDlg& dialog) override;
 
-  signals:
+  Q_SIGNALS:
     // The window is initialised, before any worker's call reaches it.
     void opened();
     // While the window is open: the main label changed, or a box is about to be shown. A

@@ -64,6 +64,8 @@ class DialogView {
     virtual void SetItemText(int id, const std::string& text) = 0;
     virtual std::string GetItemText(int id) = 0;
     virtual void EnableItem(int id, bool enable) = 0;
+    // The colour of a label's text, from now on; a label starts in the system's colour.
+    virtual void SetItemColour(int id, const Colour& colour) = 0;
     // A drop-down list's items; the list then has no selection.
     virtual void FillList(int id, const std::vector<std::string>& items) = 0;
     virtual void SetListSelection(int id, int index) = 0;  // -1: none

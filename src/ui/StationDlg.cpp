@@ -39,8 +39,10 @@ std::string ResultText(const ui::StationSlot& slot) {
 
 }  // namespace
 
-CStationDlg::CStationDlg(ui::StationControl& station)
-    : ui::Dialog(ui::StationDialogTemplate()), m_station(station) {}
+CStationDlg::CStationDlg(ui::StationControl& station, std::string logFolder)
+    : ui::Dialog(ui::StationDialogTemplate()),
+      m_station(station),
+      m_logFolder(std::move(logFolder)) {}
 
 CStationDlg::~CStationDlg() {
     m_station.Model().SetListener({});
@@ -54,6 +56,7 @@ bool CStationDlg::OnInitDialog() {
     m_closing = false;
     m_asking = false;
     m_stateText.clear();
+    m_colouredState.fill(std::nullopt);
     const ui::StationModel& model = m_station.Model();
     for (int slot = 0; slot < ui::StationModel::kMaxSlots; ++slot) {
         CTextProgressCtrl& bar = m_bars[size_t(slot)];
@@ -73,6 +76,7 @@ bool CStationDlg::OnInitDialog() {
     ShowState();
     m_station.Model().SetListener(
         [this](const ui::StationChange& change) { OnModelChange(change); });
+    if (!m_logFolder.empty()) OpenLog(m_logFolder);
     return true;
 }
 
@@ -124,10 +128,14 @@ void CStationDlg::OnClose() {
 
 void CStationDlg::OnLogFolder() {
     const std::optional<std::string> folder = View()->ChooseFolder();
-    if (!folder) return;
+    if (folder) OpenLog(*folder);
+}
+
+void CStationDlg::OpenLog(const std::string& folder) {
     std::string error;
-    if (!m_station.SetLogFolder(*folder, error)) {
-        View()->ShowStandardBox("无法在此目录打开日志文件：" + *folder + "\r\n" + error);
+    if (!m_station.SetLogFolder(folder, error)) {
+        View()->ShowStandardBox("无法在此目录打开日志文件：" + folder + "\r\n" + error +
+                                "\r\n请点击“选择日志目录...”另选目录。");
     }
     ShowHeader();
 }
@@ -167,6 +175,13 @@ void CStationDlg::ShowSlot(int slot) {
     m_bars[size_t(slot)].SetPos(shown.percent);
     SetText(id(StationField::Step), ui::SlotText(shown));
     SetText(id(StationField::Result), ResultText(shown));
+    // The step and the result in the state's colour; a colour repaints, so only on a change.
+    std::optional<ui::SlotState>& coloured = m_colouredState[size_t(slot)];
+    if (coloured != shown.state) {
+        coloured = shown.state;
+        View()->SetItemColour(id(StationField::Step), ui::StateColour(shown.state));
+        View()->SetItemColour(id(StationField::Result), ui::StateColour(shown.state));
+    }
 }
 
 void CStationDlg::ShowTotals() {

@@ -8,10 +8,12 @@
 // end calls OnTimer from a timer every kStationTickMs, on the window's thread.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "ui/Dialog.h"
 #include "ui/StationControl.h"
+#include "ui/StationSlot.h"
 #include "ui/TextProgressCtrl.h"
 
 inline constexpr int kStationTickMs = 250;
@@ -19,11 +21,13 @@ inline constexpr char kStationWindowTitle[] = "KR9300E多卡升级工具--Tessil
 
 class CStationDlg : public ui::Dialog {
   public:
-    explicit CStationDlg(ui::StationControl& station);
+    // The log goes to `logFolder` from the start; empty: no log until the user chooses one.
+    explicit CStationDlg(ui::StationControl& station, std::string logFolder = {});
     ~CStationDlg() override;
 
     // The title, the icon, a bar per slot, the header and every slot's row as the model holds
-    // them; from here on the window follows the model's changes.
+    // them; from here on the window follows the model's changes. Last, the log is opened in
+    // its folder; a box says so when it cannot be.
     bool OnInitDialog() override;
     // The start, stop and log-folder buttons.
     void OnCommand(int id) override;
@@ -58,9 +62,14 @@ class CStationDlg : public ui::Dialog {
     // The buttons' states and the state line, after anything that may change them.
     void ShowState();
     void SetText(int id, const std::string& text);
+    // The log in `folder`, or a box with the reason.
+    void OpenLog(const std::string& folder);
 
     ui::StationControl& m_station;
+    std::string m_logFolder;
     std::array<CTextProgressCtrl, ui::StationModel::kMaxSlots> m_bars;
+    // The state each row was last coloured for; none before the first.
+    std::array<std::optional<ui::SlotState>, ui::StationModel::kMaxSlots> m_colouredState;
     bool m_closing = false;
     bool m_asking = false;  // a stop or close question is up
     std::string m_stateText;

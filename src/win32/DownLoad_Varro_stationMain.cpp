@@ -10,10 +10,10 @@
 
 #include <string>
 
-#include "image/FlashConfig.h"
 #include "platform/Platform.h"
 #include "station/WindowStation.h"
 #include "ui/StationDlg.h"
+#include "ui/StationFacts.h"
 #include "win32/NoWindow.h"
 #include "win32/Win32StationWindow.h"
 
@@ -24,12 +24,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     station::WindowStationSetup setup;
     setup.program = folder + platform::PathSeparator() + "kr9300e-upgrade.exe";
     station::WindowStation station(std::move(setup));
-    station.Model().SetDataFolder(platform::DataDir());
-    station.Model().SetImageVersions(VersionsWithFiles());
-    // A folder the log cannot be opened in (a read-only one) leaves the header saying so.
-    std::string error;
-    if (!station.SetLogFolder(folder, error)) platform::Trace(error);
-    CStationDlg dialog(station);
+    ui::ShowDataFolder(station.Model());
+    // The log from the start in the program's folder; where it cannot be opened there (a
+    // read-only folder), the window says so and asks for another.
+    CStationDlg dialog(station, folder);
     win32ui::Win32StationWindow window(dialog);
     if (window.RunModal() == -1) win32ui::EndWithoutWindow(GetLastError());
     return 0;

@@ -121,6 +121,16 @@ INT_PTR Win32DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     INT_PTR result = FALSE;
     if (OnMessage(message, wParam, lParam, result)) return result;
     switch (message) {
+        case WM_CTLCOLORSTATIC: {
+            // A label of a colour of its own, on the dialog's background; the others as the
+            // dialog manager paints them.
+            const auto found = m_textColours.find(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+            if (found == m_textColours.end()) return FALSE;
+            const HDC dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, found->second);
+            SetBkColor(dc, GetSysColor(COLOR_3DFACE));
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+        }
         case WM_COMMAND:
             // Buttons, Enter (IDOK) and Escape (IDCANCEL); the lists' notifications are not
             // commands.
@@ -186,6 +196,11 @@ void Win32DialogWindow::MoveItem(int id, const ui::Rect& rect) {
     const RECT r =
         ScaledRect(m_window, {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height});
     MoveWindow(item, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+void Win32DialogWindow::SetItemColour(int id, const ui::Colour& colour) {
+    m_textColours[id] = RGB(colour.red, colour.green, colour.blue);
+    if (const HWND item = Item(id)) InvalidateRect(item, nullptr, TRUE);
 }
 
 void Win32DialogWindow::SetItemText(int id, const std::string& text) {

@@ -36,6 +36,7 @@ class Win32DialogWindow : public ui::DialogView {
     void SetItemText(int id, const std::string& text) override;
     std::string GetItemText(int id) override;
     void EnableItem(int id, bool enable) override;
+    void SetItemColour(int id, const ui::Colour& colour) override;
     void FillList(int id, const std::vector<std::string>& items) override;
     void SetListSelection(int id, int index) override;
     int GetListSelection(int id) override;
@@ -78,6 +79,7 @@ class Win32DialogWindow : public ui::DialogView {
     HWND m_owner;
     HWND m_window = nullptr;
     std::map<int, std::unique_ptr<Win32ProgressBar>> m_bars;
+    std::map<int, COLORREF> m_textColours;  // labels whose text has a colour of its own
 };
 
 // Places a dialog as it is first shown: centred over its owner, or on the screen without one,

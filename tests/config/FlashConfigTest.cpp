@@ -54,37 +54,6 @@ TEST_F(FlashConfigTest, DataFilePathsLieInTheDataFolder) {
     }
 }
 
-TEST_F(FlashConfigTest, VersionsWithFilesNeedTheConfigurationAndTheImage) {
-    const struct {
-        std::vector<std::string> files;
-        std::vector<std::string> versions;
-    } cases[] = {
-        {{}, {}},
-        {{"sumsang.cfg", "datafile_s"}, {"2.00.00"}},
-        {{"hynix.cfg", "datafile_h"}, {"2.10.00"}},
-        {{"hynix.cfg", "datafile_h", "sumsang.cfg", "datafile_s"}, {"2.00.00", "2.10.00"}},
-        {{"sumsang.cfg", "datafile_h"}, {}},
-        {{"hynix.cfg", "datafile_s"}, {}},
-    };
-    for (const auto& c : cases) {
-        const TempDir dir;
-        platform::SetDataDir(dir.Path());
-        std::string named;
-        for (const std::string& file : c.files) {
-            dir.Write(file, "x");
-            named += file + " ";
-        }
-        EXPECT_EQ(VersionsWithFiles(), c.versions) << named;
-    }
-    // A folder by the name of a file is no file.
-    const TempDir dir;
-    platform::SetDataDir(dir.Path());
-    dir.Write("sumsang.cfg", "x");
-    std::error_code error;
-    ASSERT_TRUE(platform::MakeFolders(dir.File("datafile_s"), error));
-    EXPECT_TRUE(VersionsWithFiles().empty());
-}
-
 TEST_F(FlashConfigTest, DataFilePathDefaultsToProgramFolder) {
     platform::SetDataDir("");
     std::string path;

@@ -19,22 +19,28 @@ inline std::string IconPath(unsigned size) {
 }
 
 // The programs that live in kProgramDir, beside their four files, each with a link in bin.
-inline constexpr const char* kLinkedPrograms[] = {"DownLoad_Varro", "kr9300e-upgrade"};
+inline constexpr const char* kLinkedPrograms[] = {"DownLoad_Varro", "kr9300e-upgrade",
+                                                  "DownLoad_Varro_station"};
+// The desktop entries, one per window program.
+inline constexpr const char* kDesktopEntries[] = {"DownLoad_Varro", "DownLoad_Varro_station"};
 
 inline std::set<std::string> InstalledFiles() {
     std::set<std::string> files = {
         "bin/kr9300e-image",
-        "share/applications/DownLoad_Varro.desktop",
         "share/icons/hicolor/scalable/apps/DownLoad_Varro.svg",
         kMetainfo,
         kDocDir + "/linux.md",
         kDocDir + "/window.png",
+        kDocDir + "/station-window-qt.png",
         kDocDir + "/copyright",
         kUdevRule,
     };
     for (const std::string program : kLinkedPrograms) {
         files.insert("bin/" + program);
         files.insert(kProgramDir + "/" + program);
+    }
+    for (const std::string entry : kDesktopEntries) {
+        files.insert("share/applications/" + entry + ".desktop");
     }
     for (const unsigned size : kIconSizes) files.insert(IconPath(size));
     return files;

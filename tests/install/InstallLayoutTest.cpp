@@ -128,12 +128,15 @@ TEST_F(InstallTest, UdevRuleIsTheOneInTheSources) {
               ReadFileBytes(std::string(DLV_SOURCE_DIR) + "/resource/70-kr9300e.rules"));
 }
 
-TEST_F(InstallTest, DesktopEntryPassesDesktopFileValidate) {
-    const std::string entry = Installed("share/applications/DownLoad_Varro.desktop");
-    const ProgramResult check = RunProgram({"desktop-file-validate", entry});
-    if (check.exitCode == -1) GTEST_SKIP() << "desktop-file-validate is not installed";
-    EXPECT_EQ(check.exitCode, 0);
-    EXPECT_EQ(check.out + check.err, "") << "no errors, warnings or hints";
+TEST_F(InstallTest, DesktopEntriesPassDesktopFileValidate) {
+    for (const std::string name : install::kDesktopEntries) {
+        SCOPED_TRACE(name);
+        const std::string entry = Installed("share/applications/" + name + ".desktop");
+        const ProgramResult check = RunProgram({"desktop-file-validate", entry});
+        if (check.exitCode == -1) GTEST_SKIP() << "desktop-file-validate is not installed";
+        EXPECT_EQ(check.exitCode, 0);
+        EXPECT_EQ(check.out + check.err, "") << "no errors, warnings or hints";
+    }
 }
 
 std::string InstalledText(const std::string& path) {
@@ -141,13 +144,22 @@ std::string InstalledText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-TEST_F(InstallTest, DesktopEntryStartsTheLinkAndShowsTheIcon) {
-    const std::string entry = InstalledText(Installed("share/applications/DownLoad_Varro.desktop"));
-    EXPECT_THAT(entry, HasSubstr("\nExec=DownLoad_Varro\n"));  // bin/DownLoad_Varro, on the PATH
-    EXPECT_THAT(entry, HasSubstr("\nIcon=DownLoad_Varro\n"));  // the hicolor icons' name
-    // The window's own title, for a Chinese desktop.
-    EXPECT_THAT(entry, HasSubstr("\nName[zh_CN]=KR9300E升级工具\n"));
-    EXPECT_THAT(entry, HasSubstr("\nComment[zh_CN]="));
+TEST_F(InstallTest, DesktopEntriesStartTheirLinksAndShowTheIcon) {
+    const struct {
+        const char* program;
+        const char* chineseName;  // as the window's own title says it
+    } entries[] = {{"DownLoad_Varro", "KR9300E升级工具"},
+                   {"DownLoad_Varro_station", "KR9300E多卡升级工具"}};
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.program);
+        const std::string program = e.program;
+        const std::string entry =
+            InstalledText(Installed("share/applications/" + program + ".desktop"));
+        EXPECT_THAT(entry, HasSubstr("\nExec=" + program + "\n"));  // bin/<program>, on the PATH
+        EXPECT_THAT(entry, HasSubstr("\nIcon=DownLoad_Varro\n"));   // the hicolor icons' name
+        EXPECT_THAT(entry, HasSubstr("\nName[zh_CN]=" + std::string(e.chineseName) + "\n"));
+        EXPECT_THAT(entry, HasSubstr("\nComment[zh_CN]="));
+    }
 }
 
 TEST_F(InstallTest, MetainfoPassesAppstreamValidation) {

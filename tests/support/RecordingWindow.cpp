@@ -238,6 +238,16 @@ void RecordingWindow::EnableItem(int id, bool enable) {
     Record(event);
 }
 
+void RecordingWindow::SetItemColour(int id, const ui::Colour& colour) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (Control* control = Find(id)) control->colour = colour;
+    }
+    WindowEvent event = MakeEvent(Kind::Colour, id);
+    event.colour = colour;
+    Record(event);
+}
+
 void RecordingWindow::FillList(int id, const std::vector<std::string>& items) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -497,6 +507,12 @@ bool RecordingWindow::IsEnabled(int id) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     const Control* control = Find(id);
     return control != nullptr && control->enabled;
+}
+
+std::optional<ui::Colour> RecordingWindow::ItemColour(int id) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Control* control = Find(id);
+    return control == nullptr ? std::nullopt : control->colour;
 }
 
 ui::Rect RecordingWindow::ItemRect(int id) const {

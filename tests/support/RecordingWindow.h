@@ -34,6 +34,7 @@ struct WindowEvent {
         Show,
         Move,
         Enable,
+        Colour,
         ListFill,
         ListSelect,
         Title,
@@ -56,6 +57,7 @@ struct WindowEvent {
     intptr_t wParam = 0, lParam = 0;
     bool on = false;                 // Show, Enable; Question: the answer, true for Yes
     ui::Rect rect;                   // Move; OuterSize (width and height)
+    ui::Colour colour;               // Colour
     int value = 0;                   // ListSelect, AboutEntry's command, EndDialog's result
     std::vector<std::string> items;  // ListFill
 };
@@ -117,6 +119,7 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     void SetItemText(int id, const std::string& text) override;
     std::string GetItemText(int id) override;
     void EnableItem(int id, bool enable) override;
+    void SetItemColour(int id, const ui::Colour& colour) override;
     void FillList(int id, const std::vector<std::string>& items) override;
     void SetListSelection(int id, int index) override;
     int GetListSelection(int id) override;
@@ -166,6 +169,8 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
     // The view's state now.
     bool IsShown(int id) const;
     bool IsEnabled(int id) const;
+    // The label's own colour; nothing while it has the system's.
+    std::optional<ui::Colour> ItemColour(int id) const;
     ui::Rect ItemRect(int id) const;
     std::vector<std::string> ListItems(int id) const;
     std::string Title() const;
@@ -177,6 +182,7 @@ class RecordingWindow : public WindowPort, public ui::DialogView {
         std::string text;
         bool shown = true;
         bool enabled = true;
+        std::optional<ui::Colour> colour;
         ui::Rect rect;
         std::vector<std::string> items;
         int selection = -1;

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
+#include "support/ProcessState.h"
 #include "support/RecordingWindow.h"
+#include "support/TempDir.h"
 #include "support/TestStation.h"
 #include "ui/StationDlg.h"
+#include "ui/StationFacts.h"
 
 namespace {
 
@@ -58,6 +62,8 @@ TEST_F(StationWindowTest, OpensWithTheTitleEmptyRowsTheHeaderAndABarPerSlot) {
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Step)), "等待数据卡...");
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Location)), "");
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Result)), "");
+        EXPECT_EQ(window.ItemColour(Id(slot, StationField::Step)),
+                  ui::StateColour(ui::SlotState::Empty));
         EXPECT_TRUE(window.IsShown(Id(slot, StationField::Name)));
         RecordingBar* bar = window.BarOf(Id(slot, StationField::Bar));
         ASSERT_NE(bar, nullptr);
@@ -123,6 +129,9 @@ TEST_F(StationWindowTest, ACardsRowFollowsItsUpgradeAndOnlyItsRowIsSet) {
     EXPECT_EQ(dialog.SlotBar(slot).GetPos(), 30);
     EXPECT_EQ(dialog.SlotBar(slot).DisplayText(), "30%");
     EXPECT_EQ(Text(IDC_STATION_TOTALS), "完成：0  失败：0  进行中：1");
+    for (StationField field : {StationField::Step, StationField::Result}) {
+        EXPECT_EQ(window.ItemColour(Id(slot, field)), ui::StateColour(ui::SlotState::Working));
+    }
     const int first = Id(slot, StationField::Name), last = Id(slot, StationField::Result);
     for (int id : ControlsSet()) {
         EXPECT_TRUE((id >= first && id <= last) || id == IDC_STATION_TOTALS) << id;
@@ -132,6 +141,7 @@ TEST_F(StationWindowTest, ACardsRowFollowsItsUpgradeAndOnlyItsRowIsSet) {
     station.model.Progress("1-1.2", 600, 1000, Moment{++station.now});
     EXPECT_EQ(dialog.SlotBar(slot).GetPos(), 60);
     EXPECT_TRUE(ControlsSet().empty());
+    EXPECT_TRUE(window.EventsOf(Kind::Colour).empty());
 }
 
 struct EndCase {
@@ -158,6 +168,9 @@ TEST_F(StationWindowTest, AnEndedCardShowsItsResultUntilTheCardIsPulled) {
         EXPECT_EQ(Text(Id(slot, StationField::Step)), c.step);
         EXPECT_EQ(Text(Id(slot, StationField::Result)), c.message);
         EXPECT_EQ(Text(IDC_STATION_TOTALS), c.totals);
+        EXPECT_EQ(window.ItemColour(Id(slot, StationField::Step)),
+                  ui::StateColour(c.outcome == CardOutcome::Completed ? ui::SlotState::Completed
+                                                                      : ui::SlotState::Failed));
         // Other cards come and go: the result stays.
         station.StartCard("2-2");
         station.EndCard("2-2", CardOutcome::Completed, "");
@@ -171,6 +184,8 @@ TEST_F(StationWindowTest, AnEndedCardShowsItsResultUntilTheCardIsPulled) {
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Result)), "");
         EXPECT_EQ(window.GetItemText(Id(slot, StationField::Location)), "");
         EXPECT_EQ(dialog.SlotBar(slot).GetPos(), 0);
+        EXPECT_EQ(window.ItemColour(Id(slot, StationField::Step)),
+                  ui::StateColour(ui::SlotState::Empty));
     }
 }
 
@@ -341,9 +356,56 @@ TEST_F(StationWindowTest, TheLogFolderIsChosenAndItsLogShown) {
     dialog.OnCommand(IDC_STATION_LOG_FOLDER);
     const auto boxes = window.EventsOf(Kind::StandardBox);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "无法在此目录打开日志文件：/proc\r\n拒绝访问");
+    EXPECT_EQ(boxes[0].text,
+              "无法在此目录打开日志文件：/proc\r\n拒绝访问\r\n请点击“选择日志目录...”另选目录。");
     EXPECT_EQ(window.GetItemText(IDC_STATION_LOG_PATH),
               "日志文件：/home/技术员/日志/DownLoad_Varro_station.log");
+}
+
+// The log that the program asks for at the start, in its own folder: opened as the window
+// opens, or a box that says why not and the window without a log.
+TEST(StationWindowLogTest, TheLogOfTheStartIsOpenedAsTheWindowOpens) {
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        TestStation station;
+        station.logOpens = opens;
+        RecordingWindow window{ui::StationDialogTemplate()};
+        CStationDlg dialog{station, "/opt/工具"};
+        dialog.Attach(&window);
+        dialog.OnInitDialog();
+        EXPECT_EQ(station.logFolders, std::vector<std::string>{"/opt/工具"});
+        EXPECT_EQ(
+            window.GetItemText(IDC_STATION_LOG_PATH),
+            opens ? "日志文件：/opt/工具/DownLoad_Varro_station.log" : "日志文件：（不记录）");
+        EXPECT_EQ(window.EventsOf(Kind::StandardBox).size(), opens ? 0u : 1u);
+        dialog.Attach(nullptr);
+    }
+}
+
+struct ImagesCase {
+    std::vector<std::string> files;  // written in the data folder
+    std::vector<std::string> versions;
+};
+
+// The header's versions are those whose image is a file in the data folder.
+TEST(StationFactsTest, TheVersionsFoundAreThoseWithAnImageFile) {
+    const ImagesCase cases[] = {
+        {{}, {}},
+        {{"datafile_s"}, {"2.00.00"}},
+        {{"datafile_h", "sumsang.cfg"}, {"2.10.00"}},
+        {{"datafile_h", "datafile_s"}, {"2.00.00", "2.10.00"}},
+        {{"datafile_s/x"}, {}},  // a folder of that name is no image
+    };
+    for (const ImagesCase& c : cases) {
+        TempDir folder;
+        for (const std::string& name : c.files) folder.Write(name, "image");
+        platform::SetDataDir(folder.Path());
+        ui::StationModel model;
+        ui::ShowDataFolder(model);
+        EXPECT_EQ(model.DataFolder(), folder.Path());
+        EXPECT_EQ(model.ImageVersions(), c.versions) << (c.files.empty() ? "" : c.files[0]);
+        ResetProcessState();
+    }
 }
 
 }  // namespace

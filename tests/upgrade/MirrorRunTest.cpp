@@ -11,6 +11,7 @@
 #include <set>
 
 #include "CliScenario.h"
+#include "FlashCheck.h"
 #include "LogFiles.h"
 #include "ToolRun.h"
 #include "cardsim/CardRack.h"
@@ -24,37 +25,6 @@
 namespace {
 
 using testing::HasSubstr;
-
-// Whether the card's flash holds the segments of its version's image, each whole at the start
-// of an extent of its own (the last datagram of a segment is written whole, padded).
-testing::AssertionResult FlashHoldsImage(const cardsim::SimulatedCard& card,
-                                         const std::string& version) {
-    const std::vector<cardsim::FlashExtent> extents = card.FlashExtents();
-    std::vector<std::vector<uint8_t>> written;
-    for (const cardsim::FlashExtent& extent : extents) {
-        written.push_back(card.ReadFlash(extent.addr, size_t(extent.length)));
-    }
-    const std::vector<std::vector<uint8_t>> segments = CliScenario::Segments(version);
-    if (written.size() != segments.size()) {
-        return testing::AssertionFailure() << written.size() << " extents written";
-    }
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const auto holds = [&](const std::vector<uint8_t>& bytes) {
-            return bytes.size() >= segments[i].size() &&
-                   std::equal(segments[i].begin(), segments[i].end(), bytes.begin());
-        };
-        if (std::find_if(written.begin(), written.end(), holds) == written.end()) {
-            testing::AssertionResult failure = testing::AssertionFailure();
-            failure << "segment " << i << " of " << version << " (" << segments[i].size()
-                    << " bytes) not in the flash; extents:";
-            for (const cardsim::FlashExtent& extent : extents) {
-                failure << " " << extent.addr << "+" << extent.length;
-            }
-            return failure;
-        }
-    }
-    return testing::AssertionSuccess();
-}
 
 // Puts the rack's sysfs tree where the tools of this test look for ports.
 class MirrorVariables {

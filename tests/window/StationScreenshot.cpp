@@ -1,49 +1,38 @@
-// Saves a picture of the station window as it stands during a run of eight cards: two done,
-// one failed, three being written, one waiting for its start and one slot empty. The slots
-// are the real model's, filled as a station fills them; no card and no child process.
-// Usage: station_screenshot OUTPUT.png
-// docs/station-window-qt.png was taken offscreen: QT_QPA_PLATFORM=offscreen station_screenshot
-// F.png
+// Saves a picture of the station window during a real station run: a rack of simulated cards
+// that the command line's demo form writes, each in a child of its own, found through a sysfs
+// mirror with the real Linux port list. The cards write at different speeds and one has a
+// version without an image, so the picture is taken once two cards are done, one has failed
+// and three are being written; the run then goes to its end before the program does.
+// Usage: station_screenshot OUTPUT.png (offscreen: QT_QPA_PLATFORM=offscreen)
 
 #include <QApplication>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <cstdio>
+#include <memory>
 
-#include "common/FailureLabels.h"
+#include "CliScenario.h"
+#include "cardsim/CardRack.h"
+#include "cardsim/SysfsMirror.h"
+#include "platform/Platform.h"
+#include "platform/linux/LinuxPortSystem.h"
 #include "qt/QtStationWindow.h"
-#include "support/TestStation.h"
+#include "station/WindowStation.h"
+#include "support/Environment.h"
 #include "ui/StationDlg.h"
 
 namespace {
 
-void Working(support::TestStation& station, const char* location, const char* step, int percent) {
-    station.StartCard(location);
-    station.model.VersionKnown(location, "2.00.00");
-    station.model.StepShown(location, step);
-    if (percent > 0) {
-        station.model.Progress(location, percent * 10000, 1000000, ui::Moment{station.now += 1000});
-    }
-}
+constexpr int kBoundMs = 60000;
 
-void Stage(support::TestStation& station) {
-    ui::StationModel& model = station.model;
-    model.SetDataFolder("/opt/DownLoad_Varro");
-    model.SetImageVersions({"2.00.00", "2.10.00"});
-    model.SetLogPath("/opt/DownLoad_Varro/DownLoad_Varro_station.log");
-    const char* upgrading = "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作";
-    Working(station, "1-1.1", upgrading, 100);
-    station.EndCard("1-1.1", ui::CardOutcome::Completed, "固件升级完成. 请重新插拔数据卡!");
-    Working(station, "1-1.2", upgrading, 64);
-    Working(station, "1-1.3", upgrading, 100);
-    station.EndCard("1-1.3", ui::CardOutcome::Completed, "固件升级完成. 请重新插拔数据卡!");
-    Working(station, "1-1.4", "正在查找下载端口（请确保已插入数据卡）...", 0);
-    Working(station, "1-2.1", upgrading, 17);
-    station.EndCard("1-2.1", ui::CardOutcome::Failed,
-                    "升级失败，数据卡无应答 请重新插拔数据卡后重新运行本工具");
-    Working(station, "1-2.2", upgrading, 35);
-    model.CardSeen("1-2.3");
-    station.taking = true;
+// Seats 0 to 6: per data datagram, how long the card takes to write it; seat 2 has a version
+// the data folder has no image for. Seat 7 stays empty.
+constexpr uint32_t kWriteDelayMs[] = {0, 0, 0, 800, 1200, 1600, 2400};
+
+bool Moment(const ui::StationModel& model) {
+    const ui::StationTotals& totals = model.Totals();
+    return totals.completed >= 2 && totals.failed >= 1 && totals.inProgress >= 3;
 }
 
 }  // namespace
@@ -54,16 +43,52 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
         return 2;
     }
-    support::TestStation station;
-    CStationDlg logic(station);
-    QtStationWindow window(logic);
+    platform::SetTimeScale(std::stod(kTestTimeScale));
+    cardsim::CardRack rack(cardsim::Link::Pty);
+    for (int seat = 0; seat < int(std::size(kWriteDelayMs)); ++seat) {
+        cardsim::CardConfig config = cardsim::CardRack::Seat(seat);
+        config.version = seat == 2 ? "2.20.00" : seat % 2 == 1 ? "2.10.00" : "2.00.00";
+        config.flashWriteDelayMs = kWriteDelayMs[seat];
+        rack.Add(config);
+    }
+    if (!rack.Start()) {
+        std::fprintf(stderr, "%s\n", rack.LastError().c_str());
+        return 1;
+    }
+    cardsim::SysfsMirror mirror(rack);
+    if (!mirror.Ok()) return 1;
+    SetTestVariable("DLV_SYSFS_ROOT", mirror.SysfsRoot());
+    SetTestVariable("DLV_DEV_ROOT", mirror.DevRoot());
+    platform::LinuxPortSystem ports(mirror.SysfsRoot(), mirror.DevRoot());
+
+    CliScenario scenario;
+    station::WindowStationSetup setup;
+    setup.program = DemoPath();
+    setup.childArguments = {"--data-dir", scenario.DataDir(), "--", "--time-scale", kTestTimeScale};
+    setup.listPorts = [&] { return ports.ListPorts(); };
+    station::WindowStation station(std::move(setup));
+    // The header as the installed program shows it.
+    station.Model().SetDataFolder("/usr/libexec/DownLoad_Varro");
+    station.Model().SetImageVersions({"2.00.00", "2.10.00"});
+    CStationDlg dialog(station, scenario.DataDir());
+    QtStationWindow window(dialog);
     window.Open();
-    Stage(station);
-    logic.OnTimer();
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
-    QTest::qWait(300);  // the final size and the paint settle
+    qobject_cast<QPushButton*>(window.GetDlgItem(IDC_STATION_START))->click();
+    if (!QTest::qWaitFor([&] { return Moment(station.Model()); }, kBoundMs)) {
+        const ui::StationTotals& totals = station.Model().Totals();
+        std::fprintf(stderr,
+                     "the run did not come to the moment of the picture: %d done, %d failed, %d "
+                     "being written\n",
+                     totals.completed, totals.failed, totals.inProgress);
+        return 1;
+    }
     const QPixmap picture = window.grab();
+    // The station's end waits for the cards still being written in any case.
+    if (!QTest::qWaitFor([&] { return station.CardsBeingWritten() == 0; }, kBoundMs)) {
+        std::fprintf(stderr, "cards are still being written\n");
+    }
     if (!picture.save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;

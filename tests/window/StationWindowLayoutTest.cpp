@@ -93,6 +93,14 @@ TEST_F(StationWindowLayoutTest, TheWindowFitsTheDesktop) {
     EXPECT_LE(stationWindow->frameGeometry().height(), kDesktopHeight);
 }
 
+// The title in the window's font with room for a title bar's icon and three buttons (about
+// 48 pixels each at this scale): a window manager shows it whole.
+TEST_F(StationWindowLayoutTest, TheTitleFitsTheTitleBar) {
+    EXPECT_EQ(stationWindow->windowTitle().toStdString(), kStationWindowTitle);
+    const int title = stationWindow->fontMetrics().horizontalAdvance(stationWindow->windowTitle());
+    EXPECT_LE(title + 4 * 48, stationWindow->width());
+}
+
 TEST_F(StationWindowLayoutTest, EveryButtonsTextFitsItsButton) {
     for (QWidget* control : stationWindow->Controls()) {
         auto* button = qobject_cast<QPushButton*>(control);

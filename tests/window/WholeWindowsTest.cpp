@@ -1,7 +1,8 @@
-// The main window, the date question and the about box whole in Qt at the scale the run is
-// given (QT_SCALE_FACTOR: ctest runs this at 1 to 2): each visible control inside its window's
-// client area (a label: the text it shows), and no two controls overlapping that do not overlap
-// as the window is designed: the templates' dialog units and the pixels the initialisation gives.
+// The main window, the date question, the about box and the station window whole in Qt at the scale
+// the run is given (QT_SCALE_FACTOR: ctest runs this at 1 to 2): each visible control inside its
+// window's client area (a label: the text it shows), and no two controls overlapping that do not
+// overlap as the window is designed: the templates' dialog units and the pixels the initialisation
+// gives.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,11 @@
 #include "common/ControlIds.h"
 #include "qt/DialogControls.h"
 #include "qt/PathLabel.h"
+#include "qt/QtStationWindow.h"
+#include "support/TestStation.h"
 #include "ui/AboutDlg.h"
 #include "ui/DialogTemplates.h"
+#include "ui/StationDlg.h"
 #include "ui/VersionDlg.h"
 
 namespace {
@@ -60,6 +64,7 @@ void ExpectWhole(const QtDialogWindow& window, const ui::DialogTemplate& dialog,
     }
     EXPECT_FALSE(shown.empty());
     for (const auto& [control, designed] : shown) {
+        if (ShownPart(control).isEmpty()) continue;  // a label without text shows nothing
         EXPECT_TRUE(window.rect().contains(ShownPart(control)))
             << control->objectName().toStdString() << " shows " << Describe(ShownPart(control))
             << " in a client area of " << Describe(window.rect());
@@ -112,6 +117,33 @@ TEST_F(WholeWindowsTest, TheAboutBox) {
     });
     dialog.RunModal();
     EXPECT_EQ(answerer.Answered(), 1);
+}
+
+// Every slot's row with a card at work, the longest texts its cells take.
+TEST_F(WholeWindowsTest, TheStationWindow) {
+    support::TestStation station;
+    CStationDlg logic(station);
+    QtStationWindow dialog(logic);
+    dialog.Open();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    station.model.SetDataFolder("/home/someone/Downloads/DownLoad_Varro-1.01.03-linux-x64");
+    station.model.SetImageVersions({"2.00.00", "2.10.00"});
+    station.model.SetLogPath(
+        "/home/someone/Downloads/DownLoad_Varro-1.01.03-linux-x64/"
+        "DownLoad_Varro_station.log");
+    for (int slot = 0; slot < ui::StationModel::kMaxSlots; ++slot) {
+        const std::string location = "1-10.4.3." + std::to_string(slot + 1);
+        station.StartCard(location);
+        station.model.VersionKnown(location, "2.10.00");
+        station.model.StepShown(location, "升级进行中...\r\n请勿插拔数据卡或进行断电，待机操作");
+        // Every other card has failed, with the longest of the one-card window's reasons.
+        if (slot % 2 == 1) {
+            station.EndCard(location, ui::CardOutcome::Failed,
+                            "升级失败，数据卡报告下载错误 请重新插拔数据卡后重新运行本工具");
+        }
+    }
+    ExpectWhole(dialog, ui::StationDialogTemplate());
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ class TextDialogView : public ui::DialogView {
     void SetItemText(int id, const std::string& text) override;
     std::string GetItemText(int id) override;
     void EnableItem(int, bool) override {}
+    void SetItemColour(int, const ui::Colour&) override {}
     void FillList(int id, const std::vector<std::string>& items) override;
     void SetListSelection(int id, int index) override;
     int GetListSelection(int id) override;
