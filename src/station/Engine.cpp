@@ -179,6 +179,16 @@ void Engine::HandleLine(Card& card, const std::string& text) {
     if (m_listener) m_listener->CardLine(run, line);
 }
 
+void Engine::EndInTurn(CardRun& run) {
+    const bool interrupted = run.exitCode == kInterruptedExitCode;
+    const bool signalled = interrupted || run.exitCode == kTerminatedExitCode;
+    run.counted = run.sawCard || !(signalled || run.outcome == "cancelled");
+    if (signalled) run.result = SignalledResult(interrupted, m_setup.language);
+    m_removalPending = true;
+    m_toldTakeOut = false;
+    m_last = run;
+}
+
 void Engine::EndCard(Card& card, int exitCode) {
     CardRun& run = card.run;
     run.exitCode = exitCode;
@@ -187,14 +197,7 @@ void Engine::EndCard(Card& card, int exitCode) {
     if (run.outcome.empty() && run.result.empty()) {
         run.result = CardEndedUnsaid(exitCode, m_setup.language);
     }
-    const bool signalled = exitCode == kInterruptedExitCode || exitCode == kTerminatedExitCode;
-    run.counted =
-        !m_setup.oneAfterAnother || run.sawCard || !(signalled || run.outcome == "cancelled");
-    if (m_setup.oneAfterAnother) {
-        m_removalPending = true;
-        m_toldTakeOut = false;
-        m_last = run;
-    }
+    if (m_setup.oneAfterAnother) EndInTurn(run);
     if (run.counted) m_allCompleted = m_allCompleted && run.completed;
     m_model.CardEnded(run.location,
                       run.completed ? ui::CardOutcome::Completed : ui::CardOutcome::Failed,

@@ -104,7 +104,8 @@ class Engine {
     void SetLog(std::shared_ptr<CardLog> log);
 
     // Looks at the ports once, tells the model, and while taking starts the children of the
-    // cards that wait for their upgrade.
+    // cards that wait for their upgrade. One after another: while taking and no child runs,
+    // starts the next card's child once the card before has gone (asking `cardPresent`).
     void Look();
     // Hands what the children reported since the last pump to the model, the log and the
     // listener; the cards whose children ended end here.
@@ -145,6 +146,9 @@ class Engine {
     void Handle(const Report& report);
     void HandleLine(Card& card, const std::string& text);
     void EndCard(Card& card, int exitCode);
+    // One after another: whether the card counts, its result after a signal, and the wait
+    // for it to be taken out.
+    void EndInTurn(CardRun& run);
 
     EngineSetup m_setup;
     StationListener* m_listener;

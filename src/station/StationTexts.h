@@ -10,5 +10,8 @@ enum class Language { Chinese, English };
 
 // A card's record and slot when its run ended without saying how (a crash, a kill).
 std::string CardEndedUnsaid(int exitCode, Language language);
+// One card after another: the result of a card whose child Ctrl-C (`interrupted`) or SIGTERM
+// ended.
+std::string SignalledResult(bool interrupted, Language language);
 
 }  // namespace station

@@ -106,4 +106,20 @@ TEST(CardStation, EachCardHasItsChildAndACrashedChildIsAFailedRecord) {
     EXPECT_EQ(records["1-2"]["message"], "the card's run ended without saying how (exit code 137)");
 }
 
+// Without a log the station says nothing of one: each card's lines and its end, no error.
+TEST(CardStation, WithoutALogACardEndsWithoutAWordOfTheLog) {
+    cli::SetLanguage(cli::Language::English);
+    station::CardLog log;  // not opened
+    cli::CardStationSetup setup;
+    setup.program = "/bin/sh";
+    setup.count = 1;
+    setup.listPorts = [] { return std::vector<platform::PortInfo>{AtPort("1-1")}; };
+    setup.childArguments = [](int, const std::string& location) { return CompletedRun(location); };
+    CapturedOutput human;
+    cli::CardStation station(setup, &human, nullptr, log);
+    EXPECT_EQ(station.Run(), 0) << human.Text();
+    EXPECT_THAT(human.Text(), HasSubstr("1-1 #1: completed in "));
+    EXPECT_THAT(human.Text(), testing::Not(HasSubstr("log"))) << human.Text();
+}
+
 }  // namespace

@@ -9,12 +9,15 @@
 #include <sstream>
 
 #include "CapturedOutput.h"
+#include "LogFiles.h"
 #include "link/ImageTransfer.h"
 #include "platform/Platform.h"
 #include "support/ProcessState.h"
+#include "support/TempDir.h"
 #include "upgrade/CardAfterCard.h"
 #include "upgrade/HumanOutput.h"
 #include "upgrade/JsonOutput.h"
+#include "upgrade/Texts.h"
 
 namespace {
 
@@ -168,6 +171,48 @@ TEST_F(StationTest, CtrlCDuringACardStopsAfterItAndWhileWaitingStopsAtOnce) {
     lines = JsonLines(waiting.Text());
     EXPECT_EQ(Events(lines, "card-end").size(), 1u);
     EXPECT_EQ(Events(lines, "summary")[0]["cards"], 1);
+}
+
+// The card log of card after card: a card whose child Ctrl-C ended after reading its version
+// is a card, recorded as interrupted; a child that Ctrl-C ended while it waited for its card
+// is none, and has no record. Either way the station stops after it.
+TEST_F(StationTest, ACardThatCtrlCEndedIsRecordedAndAChildWithoutACardIsNot) {
+    cli::SetLanguage(cli::Language::English);
+    const std::string interrupted =
+        cli::JsonLine({{"event", "version"}, {"version", "2.10.00"}, {"text", "2.10.00"}}) + "\n" +
+        cli::JsonLine({{"event", "end"}, {"exitCode", 130}, {"outcome", "cancelled"}});
+    for (const bool sawCard : {true, false}) {
+        SCOPED_TRACE(sawCard ? "the second card was read" : "no second card yet");
+        TempDir dir;
+        station::CardLog log;
+        std::string error;
+        ASSERT_TRUE(log.Open(dir.File("cards.jsonl"), error)) << error;
+        CapturedOutput out;
+        cli::JsonOutput events(out, TestStamp);
+        cli::CardAfterCardSetup setup = ShellStation([&](int card) {
+            if (card == 1) return ChildScript("2.00.00", kCompletedText, 0);
+            const std::string said = sawCard ? "echo '" + interrupted + "'; " : "";
+            return std::vector<std::string>{"-c", said + "exit 130"};
+        });
+        setup.usbLocation = "1-1.4";
+        cli::CardAfterCard station(setup, events, &log);
+        EXPECT_EQ(station.Run(), 130);
+
+        const std::vector<json> ends = Events(JsonLines(out.Text()), "card-end");
+        ASSERT_EQ(ends.size(), sawCard ? 2u : 1u) << out.Text();
+        const std::vector<json> records = JsonLines(ReadAll(dir.File("cards.jsonl")));
+        ASSERT_EQ(records.size(), ends.size());
+        EXPECT_EQ(records[0]["outcome"], "completed");
+        EXPECT_EQ(records[0]["usb_location"], "1-1.4");
+        if (!sawCard) continue;
+        EXPECT_EQ(ends[1]["result"], "interrupted (Ctrl-C)");
+        EXPECT_EQ(ends[1]["exitCode"], 130);
+        EXPECT_EQ(records[1]["card"], 2);
+        EXPECT_EQ(records[1]["hardware"], "2.10.00");
+        EXPECT_EQ(records[1]["exit_code"], 130);
+        EXPECT_EQ(records[1]["outcome"], "cancelled");
+        EXPECT_EQ(records[1]["message"], "interrupted (Ctrl-C)");
+    }
 }
 
 TEST_F(StationTest, AChildThatCannotStartIsAFailedCard) {

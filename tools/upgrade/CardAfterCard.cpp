@@ -131,10 +131,7 @@ void CardAfterCard::CardEnded(const station::CardRun& card) {
             m_stop = true;
         }
     }
-    if (signalled) {
-        result.result = Text(interrupted ? TextId::InterruptedResult : TextId::TerminatedResult);
-        m_engine->StopTaking();
-    }
+    if (signalled) m_engine->StopTaking();
     if (!card.counted) return;  // a signal while the child waited for a card ends no card
     m_out.CardEnded(result);
     m_results.push_back(result);

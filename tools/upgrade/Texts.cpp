@@ -54,9 +54,6 @@ constexpr const char* kEnglish[] = {
     "SIGTERM: the station stops after this card",
     // TakeCardOut
     "take the card out; the next card is upgraded once it is plugged in",
-    // InterruptedResult, TerminatedResult
-    "interrupted (Ctrl-C)",
-    "ended (SIGTERM)",
     // SummaryHeader: the columns of the rows below it
     "card  hardware  exit     time  result\n",
     // TotalsOneCard, TotalsCards
@@ -212,9 +209,6 @@ constexpr const char* kChinese[] = {
     "SIGTERM: 本张卡结束后停止",
     // TakeCardOut
     "请拔出数据卡; 插入下一张卡后即开始升级",
-    // InterruptedResult, TerminatedResult
-    "被中断 (Ctrl-C)",
-    "已结束 (SIGTERM)",
     // SummaryHeader: as wide on a terminal as the English columns
     "  卡  硬件版本  退出     用时  结果\n",
     // TotalsOneCard, TotalsCards

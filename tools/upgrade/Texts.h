@@ -38,8 +38,6 @@ enum class TextId {
     StationStopsAfterCard,
     StationTerminateAfterCard,
     TakeCardOut,
-    InterruptedResult,
-    TerminatedResult,
     SummaryHeader,
     TotalsOneCard,  // {cards} {completed} {failed} {time}
     TotalsCards,    // {cards} {completed} {failed} {time}
