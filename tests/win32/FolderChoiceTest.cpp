@@ -2,6 +2,9 @@
 // drives them: Enter takes the folder (a name with a space and Chinese in it) that the tree
 // opened on or whose path was typed into the Explorer dialog's name box, Escape cancels.
 
+#include <windows.h>
+
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <future>
@@ -50,6 +53,30 @@ std::wstring LongPath(const std::wstring& path) {
     return spelt;
 }
 
+// The text of the tree's selected item, as the tree shows it.
+std::wstring SelectedInTree(HWND tree) {
+    TVITEMW item{};
+    wchar_t text[MAX_PATH] = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    if (item.hItem == nullptr || !SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&item))) return {};
+    return text;
+}
+
+// Until the tree shows `name` selected, at most 20 s: the tree opens the start folder's
+// branches as it comes up.
+bool WaitForSelection(HWND dialog, const std::wstring& name) {
+    const ULONGLONG end = GetTickCount64() + 20000;
+    for (;;) {
+        const HWND tree = win32_tests::FirstVisibleChild(dialog, WC_TREEVIEWW);
+        if (tree != nullptr && SelectedInTree(tree) == name) return true;
+        if (GetTickCount64() >= end) return false;
+        Sleep(10);
+    }
+}
+
 struct ChooserCase {
     FolderChooser chooser;
     const char* key;
@@ -84,6 +111,8 @@ TEST_P(FolderChoice, EnterTakesTheStartFolderAndEscapeCancels) {
         const HWND name = win32_tests::FirstVisibleChild(dialog, L"Edit");
         ASSERT_NE(name, nullptr);
         SetWindowTextW(name, Widen(start).c_str());
+    } else {
+        ASSERT_TRUE(WaitForSelection(dialog, L"数据 文件夹")) << "the tree did not open on it";
     }
     ASSERT_TRUE(screen->Press(dialog, {c.key}));
     ASSERT_EQ(choice.wait_for(std::chrono::seconds(20)), std::future_status::ready);
