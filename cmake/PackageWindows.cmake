@@ -3,6 +3,7 @@
 #     -> build-windows/DownLoad_Varro-1.0.0.1-windows-x64.zip, holding
 #   DownLoad_Varro-1.0.0.1-windows-x64/
 #     DownLoad_Varro.exe             the tool: its four files go beside it
+#     DownLoad_Varro_station.exe     up to eight cards at once, each by kr9300e-upgrade.exe
 #     kr9300e-upgrade.exe            the same upgrade in a command prompt; reads the same files
 #     kr9300e-image.exe              checks (and builds) images without a card
 #     README.txt                     where the files go, what the messages mean (中文, English)
@@ -16,7 +17,8 @@ set(_dlv_component windows_zip)
 set(_dlv_demo_dir ${PROJECT_BINARY_DIR}/tools/demo)
 set(_dlv_sample_files sumsang.cfg hynix.cfg datafile_s datafile_h)
 
-install(TARGETS DownLoad_Varro kr9300e-upgrade kr9300e-image RUNTIME DESTINATION .
+install(TARGETS DownLoad_Varro DownLoad_Varro_station kr9300e-upgrade kr9300e-image
+        RUNTIME DESTINATION .
         COMPONENT ${_dlv_component})
 install(TARGETS DownLoad_Varro_demo kr9300e-upgrade_demo RUNTIME DESTINATION demo
         COMPONENT ${_dlv_component})

@@ -170,7 +170,7 @@ void CStationDlg::OnModelChange(const ui::StationChange& change) {
 void CStationDlg::ShowSlot(int slot) {
     const ui::StationSlot& shown = m_station.Model().Slot(slot);
     auto id = [slot](StationField field) { return StationSlotControlId(slot, field); };
-    SetText(id(StationField::Location), shown.location);
+    SetText(id(StationField::Location), ui::LocationText(shown.location));
     SetText(id(StationField::Version), shown.version);
     m_bars[size_t(slot)].SetPos(shown.percent);
     SetText(id(StationField::Step), ui::SlotText(shown));

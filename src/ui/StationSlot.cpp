@@ -26,6 +26,14 @@ std::string SlotText(const StationSlot& slot) {
     return {};
 }
 
+std::string LocationText(const std::string& location) {
+    const size_t root = location.find("#USBROOT(");
+    if (root == std::string::npos) return location;
+    const size_t after = location.find('#', root + 1);
+    if (after == std::string::npos || after + 1 == location.size()) return location;
+    return location.substr(after + 1);
+}
+
 Colour StateColour(SlotState state) {
     switch (state) {
         case SlotState::Working:

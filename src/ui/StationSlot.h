@@ -41,6 +41,11 @@ struct StationSlot {
 // What the slot says in its state: the step while the upgrade runs, the model's own text in
 // every other state.
 std::string SlotText(const StationSlot& slot);
+// A location as a slot's narrow column shows it: the part that tells the station's ports
+// apart. A Windows location path ("PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USB(4)") loses the
+// host controller's part, which every port of one controller shares, down to the root hub;
+// other locations ("1-1.3") stay whole.
+std::string LocationText(const std::string& location);
 // Readable on a light window: grey while there is nothing to do, blue at work, green and red
 // for the results.
 Colour StateColour(SlotState state);

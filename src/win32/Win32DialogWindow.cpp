@@ -1,7 +1,6 @@
 #include "win32/Win32DialogWindow.h"
 
 #include <commdlg.h>
-#include <shlobj.h>
 
 #include <algorithm>
 
@@ -10,6 +9,7 @@
 #include "ui/AboutDlg.h"
 #include "ui/VersionDlg.h"
 #include "win32/DisplayScale.h"
+#include "win32/FolderChoice.h"
 
 namespace win32ui {
 namespace {
@@ -319,17 +319,7 @@ std::optional<std::string> Win32DialogWindow::ChooseFileToOpen() {
 }
 
 std::optional<std::string> Win32DialogWindow::ChooseFolder() {
-    // The shell's folder browser, file-system folders only.
-    BROWSEINFOW browse{};
-    browse.hwndOwner = m_window;
-    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
-    if (chosen == nullptr) return std::nullopt;
-    std::wstring path(kPathBufferSize, L'\0');
-    const bool named = SHGetPathFromIDListW(chosen, path.data());
-    CoTaskMemFree(chosen);
-    if (!named) return std::nullopt;
-    return Narrow(path.c_str());
+    return win32ui::ChooseFolder(m_window, "选择文件夹", "");
 }
 
 int Win32DialogWindow::RunVersionDialog(CVersionDlg& dialog) {

@@ -490,6 +490,22 @@ INSTANTIATE_TEST_SUITE_P(States, StationSlotTextTest,
                              return std::string(StateName(info.param.state));
                          });
 
+TEST(StationSlotTest, LocationTextKeepsWhatTellsThePortsApart) {
+    const struct {
+        const char* location;
+        const char* shown;
+    } cases[] = {
+        {"PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USB(4)", "USB(2)#USB(4)"},
+        {"PCIROOT(0)#PCI(1D00)#USBROOT(1)#USB(1)", "USB(1)"},
+        {"1-1.3", "1-1.3"},
+        {"Port_#0003.Hub_#0004", "Port_#0003.Hub_#0004"},
+        {"PCIROOT(0)#PCI(1400)#USBROOT(0)", "PCIROOT(0)#PCI(1400)#USBROOT(0)"},
+        {"PCIROOT(0)#PCI(1400)#USBROOT(0)#", "PCIROOT(0)#PCI(1400)#USBROOT(0)#"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::LocationText(c.location), c.shown) << c.location;
+}
+
 TEST(StationSlotTest, ColoursTellTheStatesApart) {
     using ui::StateColour;
     const ui::Colour grey = StateColour(SlotState::Empty);

@@ -106,6 +106,15 @@ TEST_F(StationWindowTest, TheHeaderFollowsTheModel) {
     EXPECT_EQ(Text(IDC_STATION_LOG_PATH), "日志文件：/var/log/station.log");
 }
 
+// A Windows location path in the narrow column: the part below the root hub.
+TEST_F(StationWindowTest, AWindowsLocationShowsThePortsBelowTheRootHub) {
+    const std::string location = "PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USB(4)";
+    station.StartCard(location);
+    const int slot = station.model.SlotOf(location);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(Text(Id(slot, StationField::Location)), "USB(2)#USB(4)");
+}
+
 // A card through its upgrade: what its row shows at each step, and that nothing else is set.
 TEST_F(StationWindowTest, ACardsRowFollowsItsUpgradeAndOnlyItsRowIsSet) {
     station.StartCard("1-1.2");

@@ -9,26 +9,22 @@
 #include <set>
 #include <string>
 
+#include "LayoutCheck.h"
 #include "MainWindowRun.h"
+#include "ScaleRun.h"
 #include "ScreenHost.h"
 #include "TopWindows.h"
 #include "common/ControlIds.h"
 #include "platform/win32/WideText.h"
 #include "support/ProcessState.h"
-#include "support/RunProgram.h"
 #include "ui/DialogTemplates.h"
 #include "win32/DisplayScale.h"
 
 namespace {
 
 using win32_tests::ControlText;
+using win32_tests::ExpectedDpi;
 using win32_tests::MainWindowRun;
-
-// The display scale the test runs at: 96 unless a parent test started it at another.
-UINT ExpectedDpi() {
-    const char* dpi = std::getenv("DLV_EXPECTED_DPI");
-    return dpi != nullptr ? UINT(std::atoi(dpi)) : 96;
-}
 
 // A control's rectangle in the client area of its window.
 RECT PlaceOf(HWND control) {
@@ -175,24 +171,19 @@ TEST_F(MainWindowLayout, HiddenListsHoldTheirItemsAndTheSystemMenuEndsWithTheAbo
     EXPECT_EQ(GetMenuItemID(menu, count - 1), UINT(ID_SYSCMD_ABOUT));
 }
 
+// The places are the template's and the initialisation's own (the tool version label hangs
+// over the group box's edge and past the window's): only the texts are checked.
+TEST_F(MainWindowLayout, EveryTextAndTheTitleFitTheirRoom) {
+    MainWindowRun run;
+    ASSERT_NE(run.Window(), nullptr);
+    for (const std::string& fault : win32_tests::TextFaults(run.Window())) ADD_FAILURE() << fault;
+}
+
 // The same layout at 150 % and 200 %: a run of this program with only the layout test, started
 // at that scale (Wine reads it from the registry as a program starts).
 TEST(DisplayScale, TheLayoutScalesAt150And200Percent) {
     if (ExpectedDpi() != 96) GTEST_SKIP() << "started at another scale by this test";
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    for (const DWORD dpi : {144u, 192u}) {
-        SCOPED_TRACE("at " + std::to_string(dpi) + " dots per inch");
-        ASSERT_TRUE(win32_tests::SetDisplayDpi(dpi));
-        SetEnvironmentVariableW(L"DLV_EXPECTED_DPI", std::to_wstring(dpi).c_str());
-        const ProgramResult child =
-            RunProgram({platform::win32::Narrow(self), "--gtest_filter=MainWindowLayout.*"});
-        SetEnvironmentVariableW(L"DLV_EXPECTED_DPI", nullptr);
-        win32_tests::SetDisplayDpi(96);
-        EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
-        EXPECT_NE(child.out.find("[  PASSED  ]"), std::string::npos) << child.out;
-        EXPECT_EQ(child.out.find("[  PASSED  ] 0 tests"), std::string::npos) << child.out;
-    }
+    for (const DWORD dpi : {144u, 192u}) win32_tests::ExpectPassingAtDpi(dpi, "MainWindowLayout.*");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "ScreenHost.h"
 #include "ui/DialogTemplates.h"
 #include "ui/DownLoad_VarroDlg.h"
+#include "ui/StationDlg.h"
 
 namespace win32_tests {
 
@@ -24,7 +25,8 @@ HWND FindBox(DWORD processId) {
             GetClassNameW(window, className, 16);
             if (owner != s.processId || std::wstring(className) != L"#32770" ||
                 !IsWindowVisible(window) || !IsWindowEnabled(window) ||
-                WindowText(window) == kMainWindowTitle) {
+                WindowText(window) == kMainWindowTitle ||
+                WindowText(window) == kStationWindowTitle) {
                 return TRUE;
             }
             s.found = window;

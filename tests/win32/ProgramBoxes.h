@@ -23,7 +23,7 @@ struct Box {
 std::ostream& operator<<(std::ostream& os, const Box& box);
 
 // A box of the program: a visible, enabled dialog window of its process that is not the main
-// window; null when there is none.
+// window or the station window; null when there is none.
 HWND FindBox(DWORD processId);
 
 struct BoxRun {

@@ -85,6 +85,25 @@ std::string ControlText(HWND dialog, int id) {
     return control != nullptr ? WindowText(control) : std::string();
 }
 
+HWND FirstVisibleChild(HWND window, const wchar_t* className) {
+    struct Search {
+        const wchar_t* className;
+        HWND found = nullptr;
+    } search{className};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM param) {
+            auto& s = *reinterpret_cast<Search*>(param);
+            wchar_t kind[64] = {};
+            GetClassNameW(child, kind, 64);
+            if (lstrcmpiW(kind, s.className) != 0 || !IsWindowVisible(child)) return TRUE;
+            s.found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::string MessageBoxText(HWND box) {
     return ControlText(box, 0xFFFF);
 }

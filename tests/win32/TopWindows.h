@@ -25,6 +25,9 @@ POINT CloseBoxPoint(HWND window);
 
 std::string WindowText(HWND window);
 std::string ControlText(HWND dialog, int id);
+// The first visible child (at any depth) of `window` of the window class `className`: the
+// name box ("Edit") of a file dialog, say; null when there is none.
+HWND FirstVisibleChild(HWND window, const wchar_t* className);
 // A message box's text (its static control 0xFFFF).
 std::string MessageBoxText(HWND box);
 // The icon of a message box: MB_ICONWARNING, MB_ICONERROR, ... or 0 for none, read from the

@@ -2,7 +2,8 @@
 // has a space and Chinese in it (check_zip.py unpacks it there before these tests). The tools
 // answer, the command-line demo and the window demo each upgrade their simulated card, the
 // window demo's old image brings the date question, and the program without a card waits for
-// one and ends when its window is closed.
+// one and ends when its window is closed; so does the station, which shows its folder and
+// logs there.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "common/ControlIds.h"
 #include "platform/win32/WideText.h"
 #include "ui/DownLoad_VarroDlg.h"
+#include "ui/StationDlg.h"
 #include "upgrade/PortAdvice.h"
 #include "upgrade/Texts.h"
 
@@ -234,6 +236,38 @@ TEST(WindowsZip, ProgramWithoutACardSearchesAndEndsWhenItsWindowCloses) {
     screen->Press(window, {"Escape"});
     EXPECT_EQ(program.WaitForExit(), DWORD(0));
     EXPECT_THAT(trace.Text(), HasSubstr("设备检测中..."));
+}
+
+// The station from the unpacked folder, with no card: its header names that folder, no image
+// beside it, and the log it opened there; it takes cards once started, and the close box ends
+// it with 0, no card being written.
+TEST(WindowsZip, StationShowsItsFolderAndLogAndEndsWhenItsWindowCloses) {
+    win32_tests::ChildProgram station(Unpacked("DownLoad_Varro_station.exe"));
+    ASSERT_TRUE(station.Started()) << station.StartError();
+    const HWND window = station.WaitForWindow(kStationWindowTitle);
+    ASSERT_NE(window, nullptr);
+    const std::string folder = std::string("升级 工具\\") + DLV_ZIP_TOP;
+    EXPECT_THAT(win32_tests::ControlText(window, IDC_STATION_DATA_FOLDER), HasSubstr(folder));
+    EXPECT_EQ(win32_tests::ControlText(window, IDC_STATION_VERSIONS), "镜像版本：（无）");
+    const std::string log = win32_tests::ControlText(window, IDC_STATION_LOG_PATH);
+    EXPECT_THAT(log, HasSubstr(folder + "\\station-"));
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        FindFirstFileW(platform::win32::Widen(Unpacked("station-*.csv")).c_str(), &found);
+    EXPECT_NE(search, INVALID_HANDLE_VALUE) << "no log in the program's folder";
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+
+    win32_tests::ScreenHost* screen = win32_tests::ScreenHost::Get();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->ClickOn(GetDlgItem(window, IDC_STATION_START)));
+    const ULONGLONG end = GetTickCount64() + 20000;
+    while (win32_tests::ControlText(window, IDC_STATION_STATUS) != "正在接收新卡" &&
+           GetTickCount64() < end) {
+        Sleep(20);
+    }
+    EXPECT_EQ(win32_tests::ControlText(window, IDC_STATION_STATUS), "正在接收新卡");
+    screen->Click(win32_tests::CloseBoxPoint(window));
+    EXPECT_EQ(station.WaitForExit(), DWORD(0));
 }
 
 }  // namespace

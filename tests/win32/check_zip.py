@@ -19,7 +19,8 @@ import zipfile
 TOP = "DownLoad_Varro-1.0.0.1-windows-x64/"
 SAMPLES = ["sumsang.cfg", "hynix.cfg", "datafile_s", "datafile_h"]
 EXPECTED = {
-    "DownLoad_Varro.exe", "kr9300e-upgrade.exe", "kr9300e-image.exe", "README.txt",
+    "DownLoad_Varro.exe", "DownLoad_Varro_station.exe", "kr9300e-upgrade.exe", "kr9300e-image.exe",
+    "README.txt",
     "demo/DownLoad_Varro_demo.exe", "demo/kr9300e-upgrade_demo.exe",
 } | {"demo/" + name for name in SAMPLES} | {"demo/old-image/" + name for name in SAMPLES}
 # DLLs that every Windows has; a program that needs any other would not start from the zip.
@@ -29,13 +30,14 @@ SYSTEM_DLLS = {
     "ntdll.dll", "uxtheme.dll", "cfgmgr32.dll", "bcrypt.dll", "imm32.dll", "version.dll",
 }
 # What the read-me must say, in both languages: how to start each program, how to open a
-# command prompt in the folder, and where the trace output goes.
+# command prompt in the folder, where the trace output goes, and what the station is for.
 README_TEXTS = [
     "数据卡", "Where the four files go",
     "DownLoad_Varro.exe", "kr9300e-upgrade.exe --list", "kr9300e-image info datafile_s",
     "DownLoad_Varro_demo.exe", "kr9300e-upgrade_demo.exe", "--old-image",
     "地址栏里输入 cmd", "type cmd into the", "Shift", "DebugView", "跟踪输出", "The trace output",
     "设备管理器", "Device Manager",
+    "DownLoad_Varro_station.exe", "同时升级多张数据卡", "Several cards at once",
 ]
 
 

@@ -62,7 +62,8 @@ struct ComPortBridge::Lent {
 
 // An upgrade ends its process with the card's devices still listed: the next bridge takes
 // them out of the list before it lends a port.
-ComPortBridge::ComPortBridge(cardsim::SimulatedCard& card) : m_card(card) {
+ComPortBridge::ComPortBridge(cardsim::SimulatedCard& card, bool withLocation)
+    : m_card(card), m_withLocation(withLocation) {
     StartWinsock();
     UnlistAllPortDevices(kBridgeDeviceId);
     m_watcher = std::thread([this] { Watch(); });
@@ -90,7 +91,8 @@ void ComPortBridge::Lend(const platform::PortInfo& port) {
     // Listed only once the COM port can be opened, as a USB port appears.
     lent->device = std::make_unique<PortDevice>(
         std::string(kBridgeDeviceId) + "\\" + ProcessTag() + "_" + lent->remote->PortName(),
-        port.description, lent->remote->PortName());
+        port.description, lent->remote->PortName(), PortDevice::Parts::Whole,
+        m_withLocation ? port.usbLocation : std::string());
     {
         std::lock_guard<std::mutex> lock(m_historyMutex);
         m_history.push_back(port.name + " -> " + lent->remote->PortName());

@@ -3,7 +3,8 @@
 // becomes a COM port (a pty that ptyhost lends) and a port device in the Wine prefix's
 // registry with the card's description; bytes are carried between the card's in-process port
 // and the pty. When the card takes a port away (it reboots into download mode), the device
-// leaves the registry and the pty closes, as Windows sees a USB port go.
+// leaves the registry and the pty closes, as Windows sees a USB port go. With `withLocation`
+// each device also has the USB location the card gives its ports, as the station needs.
 
 #include <memory>
 #include <mutex>
@@ -17,7 +18,7 @@ namespace wine_tests {
 
 class ComPortBridge {
   public:
-    explicit ComPortBridge(cardsim::SimulatedCard& card);
+    explicit ComPortBridge(cardsim::SimulatedCard& card, bool withLocation = false);
     ~ComPortBridge();
     ComPortBridge(const ComPortBridge&) = delete;
     ComPortBridge& operator=(const ComPortBridge&) = delete;
@@ -31,6 +32,7 @@ class ComPortBridge {
     void Lend(const platform::PortInfo& port);
 
     cardsim::SimulatedCard& m_card;
+    bool m_withLocation;
     std::vector<std::unique_ptr<Lent>> m_lent;  // the watcher's only
     mutable std::mutex m_historyMutex;
     std::vector<std::string> m_history;

@@ -1,0 +1,134 @@
+// The folder chooser under Wine, both of its dialogs, driven from the keyboard as a person
+// drives them: Enter takes the folder (a name with a space and Chinese in it) that the tree
+// opened on or whose path was typed into the Explorer dialog's name box, Escape cancels.
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <optional>
+#include <string>
+
+#include "ScreenHost.h"
+#include "TopWindows.h"
+#include "platform/win32/WideText.h"
+#include "support/TempDir.h"
+#include "win32/FolderChoice.h"
+
+namespace {
+
+using platform::win32::Widen;
+using win32ui::FolderChooser;
+
+// The first visible top-level window of the thread, waited for in real time: another thread
+// makes it, and nothing tells when.
+HWND WaitForThreadWindow(DWORD thread) {
+    const ULONGLONG end = GetTickCount64() + 20000;
+    for (;;) {
+        HWND found = nullptr;
+        EnumThreadWindows(
+            thread,
+            [](HWND window, LPARAM out) {
+                if (!IsWindowVisible(window)) return TRUE;
+                *reinterpret_cast<HWND*>(out) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        if (found != nullptr && IsWindowEnabled(found)) return found;
+        if (GetTickCount64() > end) return nullptr;
+        Sleep(20);
+    }
+}
+
+// Windows' own spelling of a path, for comparing two spellings of one folder.
+std::wstring LongPath(const std::wstring& path) {
+    std::wstring full(32768, L'\0');
+    full.resize(GetFullPathNameW(path.c_str(), DWORD(full.size()), full.data(), nullptr));
+    std::wstring spelt(32768, L'\0');
+    spelt.resize(GetLongPathNameW(full.c_str(), spelt.data(), DWORD(spelt.size())));
+    while (spelt.size() > 3 && spelt.back() == L'\\') spelt.pop_back();
+    CharUpperBuffW(spelt.data(), DWORD(spelt.size()));
+    return spelt;
+}
+
+// The text of the tree's selected item, as the tree shows it.
+std::wstring SelectedInTree(HWND tree) {
+    TVITEMW item{};
+    wchar_t text[MAX_PATH] = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    if (item.hItem == nullptr || !SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&item))) return {};
+    return text;
+}
+
+// Until the tree shows `name` selected, at most 20 s: the tree opens the start folder's
+// branches as it comes up.
+bool WaitForSelection(HWND dialog, const std::wstring& name) {
+    const ULONGLONG end = GetTickCount64() + 20000;
+    for (;;) {
+        const HWND tree = win32_tests::FirstVisibleChild(dialog, WC_TREEVIEWW);
+        if (tree != nullptr && SelectedInTree(tree) == name) return true;
+        if (GetTickCount64() >= end) return false;
+        Sleep(10);
+    }
+}
+
+struct ChooserCase {
+    FolderChooser chooser;
+    const char* key;
+    bool chosen;
+    const char* name;
+};
+
+void PrintTo(const ChooserCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FolderChoice : public testing::TestWithParam<ChooserCase> {};
+
+TEST_P(FolderChoice, EnterTakesTheStartFolderAndEscapeCancels) {
+    const ChooserCase& c = GetParam();
+    win32_tests::ScreenHost* screen = win32_tests::ScreenHost::Get();
+    ASSERT_NE(screen, nullptr);
+    const TempDir temp;
+    const std::string start = temp.Path() + "\\数据 文件夹";
+    ASSERT_TRUE(CreateDirectoryW(Widen(start).c_str(), nullptr));
+
+    std::promise<DWORD> thread;
+    std::future<std::optional<std::string>> choice =
+        std::async(std::launch::async, [&thread, &start, chooser = c.chooser] {
+            thread.set_value(GetCurrentThreadId());
+            return win32ui::ChooseFolder(nullptr, "选择数据文件夹", start, chooser);
+        });
+    const HWND dialog = WaitForThreadWindow(thread.get_future().get());
+    ASSERT_NE(dialog, nullptr);
+    if (c.chooser == FolderChooser::Explorer) {
+        // Typed: Wine's dialog takes no folder from an empty name.
+        const HWND name = win32_tests::FirstVisibleChild(dialog, L"Edit");
+        ASSERT_NE(name, nullptr);
+        SetWindowTextW(name, Widen(start).c_str());
+    } else {
+        ASSERT_TRUE(WaitForSelection(dialog, L"数据 文件夹")) << "the tree did not open on it";
+    }
+    ASSERT_TRUE(screen->Press(dialog, {c.key}));
+    ASSERT_EQ(choice.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const std::optional<std::string> chosen = choice.get();
+    ASSERT_EQ(chosen.has_value(), c.chosen);
+    if (c.chosen) {
+        EXPECT_EQ(LongPath(Widen(*chosen)), LongPath(Widen(start))) << *chosen;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choosers, FolderChoice,
+    testing::Values(ChooserCase{FolderChooser::Explorer, "Return", true, "ExplorerEnter"},
+                    ChooserCase{FolderChooser::Explorer, "Escape", false, "ExplorerEscape"},
+                    ChooserCase{FolderChooser::Tree, "Return", true, "TreeEnter"},
+                    ChooserCase{FolderChooser::Tree, "Escape", false, "TreeEscape"}),
+    [](const testing::TestParamInfo<ChooserCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
