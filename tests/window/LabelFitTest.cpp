@@ -68,21 +68,7 @@ TEST_P(LabelFitTest, TextFitsItsLabelWhole) {
     auto* label = qobject_cast<QLabel*>(window->GetDlgItem(c.id));
     ASSERT_NE(label, nullptr);
     ASSERT_TRUE(label->isVisible());
-
-    // What the window shows of the label: as far as the window's edge.
-    const QRect shown = label->visibleRegion().boundingRect();
-    const std::unique_ptr<QLabel> roomy = RoomyCopy(*label);
-    const QRect ink = InkBounds(roomy->grab().toImage());
-    ASSERT_FALSE(ink.isEmpty());
-    EXPECT_TRUE(shown.contains(ink))
-        << "the text's ink takes " << ink.width() << "x" << ink.height() << " at " << ink.x() << ","
-        << ink.y() << "; the label shows " << shown.width() << "x" << shown.height() << " at scale "
-        << label->devicePixelRatioF();
-    // The copy draws as the label does.
-    EXPECT_EQ(InkBounds(label->grab().toImage()), ink & shown);
-    // The glyphs are the template font's, not shrunk to fit.
-    EXPECT_EQ(label->font(), window->font());
-    EXPECT_EQ(QFontInfo(label->font()).pixelSize(), QFontInfo(window->font()).pixelSize());
+    EXPECT_TRUE(TextFitsLabel(*label, window->font()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LabelFitTest, testing::ValuesIn(kLabelTexts),

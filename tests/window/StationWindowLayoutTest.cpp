@@ -122,14 +122,7 @@ TEST_P(StationLabelFitTest, TextFitsItsLabelWhole) {
     auto* label = qobject_cast<QLabel*>(stationWindow->GetDlgItem(c.id));
     ASSERT_NE(label, nullptr);
     ASSERT_TRUE(label->isVisible());
-    const QRect shown = label->visibleRegion().boundingRect();
-    const std::unique_ptr<QLabel> roomy = RoomyCopy(*label);
-    const QRect ink = InkBounds(roomy->grab().toImage());
-    ASSERT_FALSE(ink.isEmpty());
-    EXPECT_TRUE(shown.contains(ink))
-        << "the text's ink takes " << ink.width() << "x" << ink.height() << " at " << ink.x() << ","
-        << ink.y() << "; the label shows " << shown.width() << "x" << shown.height();
-    EXPECT_EQ(QFontInfo(label->font()).pixelSize(), QFontInfo(stationWindow->font()).pixelSize());
+    EXPECT_TRUE(TextFitsLabel(*label, stationWindow->font()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StationLabelFitTest, testing::ValuesIn(StationTexts()),

@@ -113,6 +113,29 @@ std::unique_ptr<QLabel> RoomyCopy(const QLabel& label) {
     return copy;
 }
 
+testing::AssertionResult TextFitsLabel(QLabel& label, const QFont& windowFont) {
+    // What the window shows of the label: as far as the window's edge.
+    const QRect shown = label.visibleRegion().boundingRect();
+    const QRect ink = InkBounds(RoomyCopy(label)->grab().toImage());
+    if (ink.isEmpty()) return testing::AssertionFailure() << "the label draws nothing";
+    if (!shown.contains(ink)) {
+        return testing::AssertionFailure()
+               << "the text's ink takes " << ink.width() << "x" << ink.height() << " at " << ink.x()
+               << "," << ink.y() << "; the label shows " << shown.width() << "x" << shown.height()
+               << " at scale " << label.devicePixelRatioF();
+    }
+    // The copy draws as the label does.
+    if (InkBounds(label.grab().toImage()) != (ink & shown)) {
+        return testing::AssertionFailure() << "the label draws otherwise than its copy";
+    }
+    // The glyphs are the template font's, not shrunk to fit.
+    if (label.font() != windowFont ||
+        QFontInfo(label.font()).pixelSize() != QFontInfo(windowFont).pixelSize()) {
+        return testing::AssertionFailure() << "the label's font is not the window's";
+    }
+    return testing::AssertionSuccess();
+}
+
 std::string ControlText(const QtDialogWindow& dialog, int controlId) {
     return GetControlWindowText(dialog.GetDlgItem(controlId));
 }

@@ -103,3 +103,6 @@ std::string ControlText(const QtDialogWindow& dialog, int controlId);
 QRect InkBounds(const QImage& image);
 // The label as it would be with room to spare: wrapped text downwards, a single line sideways.
 std::unique_ptr<QLabel> RoomyCopy(const QLabel& label);
+// Whether the label shows its text whole (its ink with room to spare lies inside what the
+// window shows of the label), drawn as the copy draws it, in the window's font and size.
+testing::AssertionResult TextFitsLabel(QLabel& label, const QFont& windowFont);
