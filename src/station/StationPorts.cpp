@@ -38,9 +38,17 @@ std::vector<std::string> StationPorts::Look(const std::vector<platform::PortInfo
     });
     for (const std::string& location : cards.present) {
         if (m_told.count(location) != 0) continue;
-        // The download port alone is a card of a slot coming back from its reboot, or none.
-        if (cards.ready.count(location) == 0 && m_model.SlotOf(location) < 0) {
-            if (m_alone.insert(location).second) m_aloneSinceTaken.push_back(location);
+        // The download port alone is a card of a slot coming back from its reboot, or none: a
+        // slot's card that has ended is still in download mode (its reboot may have fallen
+        // between two looks), and another card without a slot was left there.
+        if (cards.ready.count(location) == 0) {
+            const int slot = m_model.SlotOf(location);
+            if (slot >= 0 && m_model.Slot(slot).state == ui::SlotState::Working) {
+                m_model.CardSeen(location);
+                m_told.insert(location);
+            } else if (slot < 0 && m_alone.insert(location).second) {
+                m_aloneSinceTaken.push_back(location);
+            }
             continue;
         }
         m_model.CardSeen(location);

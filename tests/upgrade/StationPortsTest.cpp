@@ -68,6 +68,25 @@ TEST_F(StationPortsTest, ACardWaitsForItsStartThenIsNotTakenAgainUntilItWasTaken
     EXPECT_EQ(ports.Look({At("1-1"), At("1-2")}), (Locations{"1-1", "1-2"}));
 }
 
+// A card whose reboot and whole download fall between two looks: the look in its reboot saw no
+// port, the next one its download port after its end. That is the card just written, still
+// in download mode, not a new card at its location.
+TEST_F(StationPortsTest, ACardSeenOnItsDownloadPortOnlyAfterItsEndIsNotStartedAgain) {
+    EXPECT_EQ(ports.Look({At("1-1")}), (Locations{"1-1"}));
+    ASSERT_TRUE(model.CardStarted("1-1", Moment(0)));
+    EXPECT_EQ(ports.Look({}), Locations{});
+    ASSERT_TRUE(model.CardEnded("1-1", ui::CardOutcome::Completed, "done", 0, Moment(10)));
+    EXPECT_EQ(ports.Look({Download("1-1")}), Locations{});
+    EXPECT_EQ(ports.Look({Download("1-1")}), Locations{});
+    EXPECT_EQ(model.Slot(0).state, SlotState::Completed);
+    EXPECT_EQ(model.Slot(0).card, 1);
+    // Nor is it a card left in download mode by someone else: nothing to say of it.
+    EXPECT_EQ(ports.TakeDownloadPortsAlone(), Locations{});
+    // Pulled, and the next card plugged in there.
+    EXPECT_EQ(ports.Look({}), Locations{});
+    EXPECT_EQ(ports.Look({At("1-1")}), (Locations{"1-1"}));
+}
+
 TEST_F(StationPortsTest, ACardOnItsDownloadPortAloneIsNoCardToStart) {
     EXPECT_EQ(ports.Look({Download("1-1")}), Locations{});
     EXPECT_EQ(model.SlotOf("1-1"), -1);
