@@ -37,6 +37,10 @@ class ChildProcess {
     // Sends it `signal` as a terminal would; only before Wait. Nothing on Windows, where the
     // console's Ctrl-C reaches every process on it.
     void Pass(ChildSignal signal);
+    // Ends it now, from any thread, also where no signal reaches it (a Windows child without
+    // a console): for a child that has touched nothing yet. Its exit code is 143, as after
+    // SIGTERM; nothing once it has ended.
+    void End();
 
   private:
     // Waits for more of its output into `buffer`: how many bytes came, 0 once it has ended.

@@ -55,6 +55,18 @@ void Engine::StartTaking() {
     m_taking = true;
 }
 
+int Engine::CardsBeingWritten() const {
+    int writing = 0;
+    for (const auto& [location, card] : m_cards) writing += card->run.sawCard ? 1 : 0;
+    return writing;
+}
+
+void Engine::EndSearching() {
+    for (auto& [location, card] : m_cards) {
+        if (!card->run.sawCard) card->child.End();
+    }
+}
+
 void Engine::StopTaking() {
     m_taking = false;
 }

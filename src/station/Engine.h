@@ -124,7 +124,13 @@ class Engine {
     void StopTaking();
     bool Taking() const;
     // Cards whose children run now.
-    int CardsBeingWritten() const { return int(m_cards.size()); }
+    // Cards whose child has read the card: from there on the card is being changed, and its
+    // child is let finish. The others' children still look for their card.
+    int CardsBeingWritten() const;
+    // Ends the children that have not read their card yet (a card pulled before its version
+    // was read leaves its child looking for it for ever): a window that closes waits only for
+    // the cards being written.
+    void EndSearching();
     // Not taking, and every child ended.
     bool Done() const { return !Taking() && m_cards.empty(); }
     uint32_t Started() const { return m_started; }

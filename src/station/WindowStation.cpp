@@ -36,7 +36,10 @@ WindowStation::WindowStation(WindowStationSetup setup)
     m_engine.StopTaking();
 }
 
-WindowStation::~WindowStation() = default;
+WindowStation::~WindowStation() {
+    m_engine.StopTaking();
+    m_engine.EndSearching();  // the engine then waits for the cards being written
+}
 
 void WindowStation::Tick() {
     m_engine.Pump();  // cards that ended free their slots first

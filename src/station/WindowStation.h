@@ -31,7 +31,8 @@ class WindowStation : public ui::StationControl {
   public:
     // Not taking until StartTaking; no log until SetLogFolder.
     explicit WindowStation(WindowStationSetup setup);
-    // Waits for the children still running: their cards are written to the end.
+    // Ends the children still looking for their card, and waits for the others: their cards
+    // are written to the end.
     ~WindowStation() override;
 
     ui::StationModel& Model() override { return m_engine.Model(); }

@@ -111,8 +111,8 @@ TEST_F(WindowStationTest, TwoCardsAreWrittenSideBySideAndLogged) {
 
     station.StartTaking();
     station.Tick();
-    EXPECT_EQ(station.CardsBeingWritten(), 2);
-    ASSERT_TRUE(TickUntil(station, [&] { return station.CardsBeingWritten() == 0; }));
+    EXPECT_EQ(station.Model().Totals().inProgress, 2);
+    ASSERT_TRUE(TickUntil(station, [&] { return station.Model().Totals().inProgress == 0; }));
     EXPECT_EQ(station.Model().Totals().completed, 2);
     EXPECT_EQ(station.Model().Totals().failed, 0);
     for (int seat = 0; seat < 2; ++seat) {
@@ -144,13 +144,15 @@ TEST_F(WindowStationTest, StopTakingLetsTheCardsBeingWrittenFinishAndTakesNoNewO
     station::WindowStation station(StationSetup());
     station.StartTaking();
     station.Tick();
-    ASSERT_EQ(station.CardsBeingWritten(), 2);
+    ASSERT_EQ(station.Model().Totals().inProgress, 2);
     for (int seat = 0; seat < 2; ++seat) {
         ASSERT_TRUE(m_rack.Card(seat).WaitForMode(cardsim::CardMode::Download));
     }
+    // Their children have read them: being written from there on.
+    ASSERT_TRUE(TickUntil(station, [&] { return station.CardsBeingWritten() == 2; }));
     station.StopTaking();
     EXPECT_FALSE(station.Taking());
-    ASSERT_TRUE(TickUntil(station, [&] { return station.CardsBeingWritten() == 0; }));
+    ASSERT_TRUE(TickUntil(station, [&] { return station.Model().Totals().inProgress == 0; }));
     EXPECT_EQ(station.Model().Totals().completed, 2);
     for (int seat = 0; seat < 2; ++seat) EXPECT_TRUE(m_rack.Card(seat).GetTranscript().complete);
 
@@ -166,11 +168,36 @@ TEST_F(WindowStationTest, StopTakingLetsTheCardsBeingWrittenFinishAndTakesNoNewO
 
     station.StartTaking();
     station.Tick();
-    EXPECT_EQ(station.CardsBeingWritten(), 1);
-    ASSERT_TRUE(TickUntil(station, [&] { return station.CardsBeingWritten() == 0; }));
+    EXPECT_EQ(station.Model().Totals().inProgress, 1);
+    ASSERT_TRUE(TickUntil(station, [&] { return station.Model().Totals().inProgress == 0; }));
     EXPECT_EQ(station.Model().Slot(slot).state, ui::SlotState::Completed);
     EXPECT_EQ(station.Model().Slot(slot).card, 3);
     EXPECT_EQ(station.Model().Totals().completed, 3);
+}
+
+// A card seen and gone before its child read it (here a location the children find nothing
+// at) leaves that child looking for it: no card being written, and the station, as a window
+// that closes ends it, does not wait for it.
+TEST_F(WindowStationTest, AChildStillLookingForItsCardIsNotWaitedFor) {
+    StartRack(1, nullptr);
+    station::WindowStationSetup setup = StationSetup();
+    setup.listPorts = [this] {
+        std::vector<platform::PortInfo> ports = m_ports->ListPorts();
+        platform::PortInfo gone;
+        gone.name = "ttyUSB9";
+        gone.description = card::kAtPortDescription;
+        gone.usbLocation = "9-9";
+        ports.push_back(gone);
+        return ports;
+    };
+    auto station = std::make_unique<station::WindowStation>(std::move(setup));
+    station->StartTaking();
+    station->Tick();
+    ASSERT_EQ(station->Model().Totals().inProgress, 2);
+    ASSERT_TRUE(TickUntil(*station, [&] { return station->Model().Totals().completed == 1; }));
+    EXPECT_EQ(station->CardsBeingWritten(), 0);
+    EXPECT_EQ(station->Model().Totals().inProgress, 1);
+    station.reset();  // returns: the child at 9-9 is ended, not waited for
 }
 
 // A log folder that cannot hold the log: the reason, and the old log stays.

@@ -43,13 +43,13 @@ TEST(WindowStationOnWindows, AChildThatSaysNoEndIsAFailedCardInTheLog) {
 
     station.StartTaking();
     station.Tick();
-    EXPECT_EQ(station.CardsBeingWritten(), 1);
+    EXPECT_EQ(station.Model().Totals().inProgress, 1);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (station.CardsBeingWritten() > 0 && std::chrono::steady_clock::now() < end) {
+    while (station.Model().Totals().inProgress > 0 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the window's timer
         station.Tick();
     }
-    ASSERT_EQ(station.CardsBeingWritten(), 0);
+    ASSERT_EQ(station.Model().Totals().inProgress, 0);
     const ui::StationSlot& slot = station.Model().Slot(station.Model().SlotOf("1-3"));
     EXPECT_EQ(slot.state, ui::SlotState::Failed);
     EXPECT_EQ(slot.exitCode, 0);

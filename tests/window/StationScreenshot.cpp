@@ -86,7 +86,7 @@ int main(int argc, char* argv[]) {
     }
     const QPixmap picture = window.grab();
     // The station's end waits for the cards still being written in any case.
-    if (!QTest::qWaitFor([&] { return station.CardsBeingWritten() == 0; }, kBoundMs)) {
+    if (!QTest::qWaitFor([&] { return station.Model().Totals().inProgress == 0; }, kBoundMs)) {
         std::fprintf(stderr, "cards are still being written\n");
     }
     if (!picture.save(QString::fromLocal8Bit(argv[1]))) {

@@ -84,6 +84,11 @@ void ChildProcess::Pass(ChildSignal signal) {
     ::kill(m_impl->pid, number);
 }
 
+void ChildProcess::End() {
+    // Before its card is written the tool ends at SIGTERM at once, with 143.
+    Pass(ChildSignal::Terminate);
+}
+
 int ChildProcess::Wait() {
     if (m_impl->pid <= 0) return -1;
     int status = 0;

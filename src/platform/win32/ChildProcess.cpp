@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <mutex>
+
 #include "platform/win32/ChildStart.h"
 #include "platform/win32/WideText.h"
 
@@ -30,18 +32,21 @@ void CloseIfOpen(HANDLE handle) {
 
 // A child that Ctrl-C ended without a handler of its own, as a signal's end reads on POSIX.
 constexpr DWORD kControlCExit = 0xC000013A;
+constexpr UINT kEndedExit = 128 + 15;  // as SIGTERM's end on POSIX
 
 }  // namespace
 
 struct ChildProcess::Impl {
-    HANDLE process = nullptr;
-    HANDLE out = nullptr;  // the read end of the child's stdout
+    std::mutex mutex;          // End against Wait's close of the process handle
+    HANDLE process = nullptr;  // under mutex
+    bool waited = false;       // under mutex: Wait has taken the handle
+    HANDLE out = nullptr;      // the read end of the child's stdout
 };
 
 ChildProcess::ChildProcess() : m_impl(std::make_unique<Impl>()) {}
 
 ChildProcess::~ChildProcess() {
-    if (m_impl->process != nullptr) Wait();
+    Wait();  // -1 at once when there is none, or it was waited for
     CloseIfOpen(m_impl->out);
 }
 
@@ -84,14 +89,27 @@ size_t ChildProcess::ReadSome(char* buffer, size_t size) {
 
 void ChildProcess::Pass(ChildSignal) {}
 
+void ChildProcess::End() {
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    if (m_impl->process != nullptr) TerminateProcess(m_impl->process, kEndedExit);
+}
+
 int ChildProcess::Wait() {
-    if (m_impl->process == nullptr) return -1;
-    const HANDLE process = m_impl->process;
-    m_impl->process = nullptr;
+    HANDLE process = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        if (m_impl->process == nullptr || m_impl->waited) return -1;
+        m_impl->waited = true;
+        process = m_impl->process;
+    }
     DWORD code = 0;
     const bool waited = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 &&
                         GetExitCodeProcess(process, &code);
-    CloseHandle(process);
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        CloseHandle(process);
+        m_impl->process = nullptr;
+    }
     if (!waited) return -1;
     if (code == kControlCExit) return 128 + 2;  // as SIGINT's end on POSIX
     return int(code);
