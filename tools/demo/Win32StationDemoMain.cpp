@@ -47,18 +47,27 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    demo::StationDemo station(options);
-    if (!station.Start(platform::ProgramDir(), error)) return Fail(error);
-    ui::ShowDataFolder(station.Model());
-    demo::StationDemoDlg dialog(station, station.Folder());
-    win32ui::Win32StationWindow window(dialog);
-    if (options.closeWhenDone) {
-        // After the tick that saw the last card end.
-        station.OnEveryCardEnded([&window] { PostMessageW(window.Window(), WM_CLOSE, 0, 0); });
-    }
-    if (window.RunModal() == -1) win32ui::EndWithoutWindow(GetLastError());
+    DWORD windowError = 0;
+    int code = 0;
     std::string report;
-    const int code = station.Verdict(report);
+    {
+        demo::StationDemo station(options);
+        if (!station.Start(platform::ProgramDir(), error)) return Fail(error);
+        ui::ShowDataFolder(station.Model());
+        demo::StationDemoDlg dialog(station, station.Folder());
+        win32ui::Win32StationWindow window(dialog);
+        if (options.closeWhenDone) {
+            // After the tick that saw the last card end.
+            station.OnEveryCardEnded([&window] { PostMessageW(window.Window(), WM_CLOSE, 0, 0); });
+        }
+        if (window.RunModal() == -1) {
+            windowError = GetLastError();
+        } else {
+            code = station.Verdict(report);
+        }
+    }
+    // The rack's folder has gone with the station.
+    if (windowError != 0) win32ui::EndWithoutWindow(windowError);
     demo::Tell(kDemoName, report, code != 0);
     return code;
 }
