@@ -256,10 +256,14 @@ int StationDemo::Verdict(std::string& report) const {
         const bool meant = kSeats[seat].completes ? ended == ui::LocationCounts{1, 0}
                                                   : ended == ui::LocationCounts{0, 1};
         asMeant = asMeant && meant;
-        report += "card " + std::to_string(seat + 1) + " (" + Location(seat) + ", " +
-                  kSeats[seat].version + "): " + std::to_string(ended.completed) + " completed, " +
+        const std::string number = std::to_string(seat + 1);
+        report += "card " + number + " (" + Location(seat) + ", " + kSeats[seat].version +
+                  "): " + std::to_string(ended.completed) + " completed, " +
                   std::to_string(ended.failed) + " failed, " +
-                  (kSeats[seat].completes ? "meant to complete" : "meant to fail") +
+                  (kSeats[seat].completes ? "meant to complete" : "meant to fail") + " / " +
+                  number + " 号卡: 完成 " + std::to_string(ended.completed) + ", 失败 " +
+                  std::to_string(ended.failed) + ", " +
+                  (kSeats[seat].completes ? "应当完成" : "应当失败") +
                   (meant ? "" : "  <-- not as meant / 未按预期") + "\n";
     }
     return asMeant ? 0 : 1;

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
             const std::string grab =
                 station.Folder() + platform::PathSeparator() + demo::kStationDemoGrab;
             if (!window.grab().save(QString::fromStdString(grab))) {
-                std::fprintf(stderr, "DownLoad_Varro_station_demo: cannot write %s\n",
+                std::fprintf(stderr, "DownLoad_Varro_station_demo: 无法写入 / cannot write %s\n",
                              grab.c_str());
             }
             QTimer::singleShot(0, &window, [&dialog] { dialog.OnClose(); });
