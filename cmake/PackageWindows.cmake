@@ -8,7 +8,9 @@
 #     kr9300e-image.exe              checks (and builds) images without a card
 #     README.txt                     where the files go, what the messages mean (中文, English)
 #     demo/DownLoad_Varro_demo.exe   the window's demo on a simulated card, and
-#     demo/kr9300e-upgrade_demo.exe  the command line's, with their sample files:
+#     demo/kr9300e-upgrade_demo.exe  the command line's,
+#     demo/DownLoad_Varro_station_demo.exe  the station window's on eight simulated cards,
+#                                    with their sample files:
 #     demo/sumsang.cfg, hynix.cfg, datafile_s, datafile_h
 #     demo/old-image/                the same files, the images dated 2005-06-19 (--old-image)
 # Each program is a single static exe. Only this component goes into the zip, whatever else
@@ -20,7 +22,8 @@ set(_dlv_sample_files sumsang.cfg hynix.cfg datafile_s datafile_h)
 install(TARGETS DownLoad_Varro DownLoad_Varro_station kr9300e-upgrade kr9300e-image
         RUNTIME DESTINATION .
         COMPONENT ${_dlv_component})
-install(TARGETS DownLoad_Varro_demo kr9300e-upgrade_demo RUNTIME DESTINATION demo
+install(TARGETS DownLoad_Varro_demo kr9300e-upgrade_demo DownLoad_Varro_station_demo
+        RUNTIME DESTINATION demo
         COMPONENT ${_dlv_component})
 foreach(_dlv_folder . ${DLV_DEMO_OLD_IMAGE_FOLDER})
   list(TRANSFORM _dlv_sample_files PREPEND ${_dlv_demo_dir}/${_dlv_folder}/

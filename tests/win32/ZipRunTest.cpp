@@ -72,6 +72,14 @@ TEST(WindowsZip, EveryToolAnswersFromTheUnpackedFolder) {
          {"--unplug-at", "switch"},
          2,
          {"--unplug-at switch is not in the Windows demo"}},
+        {"demo\\DownLoad_Varro_station_demo.exe",
+         {"--help"},
+         0,
+         {"八张模拟的数据卡", "--dump-flash", "--close-when-done"}},
+        {"demo\\DownLoad_Varro_station_demo.exe",
+         {"--offscreen"},
+         2,
+         {"unknown option --offscreen"}},
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(std::string(c.exe) + " " + (c.args.empty() ? "" : c.args[0]));
@@ -171,6 +179,16 @@ TEST(WindowsZip, CommandLineDemoUpgradesItsCard) {
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         for (const std::string& text : c.said) EXPECT_THAT(run.output, HasSubstr(text));
     }
+}
+
+// The station window's demo on the sample files beside it, closed once its cards have ended.
+TEST(WindowsZip, StationDemoEndsEachOfItsCardsAsMeant) {
+    const win32_tests::ProgramOutput run =
+        win32_tests::RunForOutput(Unpacked("demo\\DownLoad_Varro_station_demo.exe"),
+                                  {"--time-scale", "0.1", "--close-when-done"});
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("card 8 (1-1.8, 2.10.00): 1 completed, 0 failed"));
+    EXPECT_THAT(run.output, HasSubstr("card 6 (1-1.6, 2.20.00): 0 completed, 1 failed"));
 }
 
 struct WindowDemoCase {

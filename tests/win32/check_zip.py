@@ -22,6 +22,7 @@ EXPECTED = {
     "DownLoad_Varro.exe", "DownLoad_Varro_station.exe", "kr9300e-upgrade.exe", "kr9300e-image.exe",
     "README.txt",
     "demo/DownLoad_Varro_demo.exe", "demo/kr9300e-upgrade_demo.exe",
+    "demo/DownLoad_Varro_station_demo.exe",
 } | {"demo/" + name for name in SAMPLES} | {"demo/old-image/" + name for name in SAMPLES}
 # DLLs that every Windows has; a program that needs any other would not start from the zip.
 SYSTEM_DLLS = {
@@ -38,6 +39,7 @@ README_TEXTS = [
     "地址栏里输入 cmd", "type cmd into the", "Shift", "DebugView", "跟踪输出", "The trace output",
     "设备管理器", "Device Manager",
     "DownLoad_Varro_station.exe", "同时升级多张数据卡", "Several cards at once",
+    "DownLoad_Varro_station_demo.exe", "八张模拟数据卡", "eight simulated cards",
 ]
 
 

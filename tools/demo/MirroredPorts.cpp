@@ -21,10 +21,15 @@ bool InstallMirroredPorts() {
     return true;
 }
 
+namespace {
+
+// Left to the end of the process: its children use the cards up to then.
+std::unique_ptr<cardsim::CardRack> rack;
+std::unique_ptr<cardsim::SysfsMirror> mirror;
+
+}  // namespace
+
 bool StartMirroredRack(const std::vector<cardsim::CardConfig>& cards, std::string& error) {
-    // Left to the end of the process: its children use the cards up to then.
-    static std::unique_ptr<cardsim::CardRack> rack;
-    static std::unique_ptr<cardsim::SysfsMirror> mirror;
     rack = std::make_unique<cardsim::CardRack>(cardsim::Link::Pty);
     for (size_t seat = 0; seat < cards.size(); ++seat) {
         cardsim::CardConfig config = cards[seat];
@@ -46,6 +51,14 @@ bool StartMirroredRack(const std::vector<cardsim::CardConfig>& cards, std::strin
     setenv(kSysfsRootVariable, mirror->SysfsRoot().c_str(), 1);
     setenv(kDevRootVariable, mirror->DevRoot().c_str(), 1);
     return InstallMirroredPorts();
+}
+
+bool DumpMirroredFlash(int seat, const std::string& path, std::string& error) {
+    if (!rack || seat < 0 || seat >= rack->Count()) {
+        error = "no simulated card in seat " + std::to_string(seat);
+        return false;
+    }
+    return rack->Card(seat).DumpFlash(path, error);
 }
 
 }  // namespace demo

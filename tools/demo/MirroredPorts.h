@@ -24,4 +24,7 @@ bool InstallMirroredPorts();
 // the process ends. False with the reason (always on a system without the tree).
 bool StartMirroredRack(const std::vector<cardsim::CardConfig>& cards, std::string& error);
 
+// The flash of that rack's card in seat `seat` to the file at `path`; false with the reason.
+bool DumpMirroredFlash(int seat, const std::string& path, std::string& error);
+
 }  // namespace demo

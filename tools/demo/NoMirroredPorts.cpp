@@ -12,4 +12,9 @@ bool StartMirroredRack(const std::vector<cardsim::CardConfig>&, std::string& err
     return false;
 }
 
+bool DumpMirroredFlash(int, const std::string&, std::string& error) {
+    error = "no rack of simulated cards in this process";
+    return false;
+}
+
 }  // namespace demo
