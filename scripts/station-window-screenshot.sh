@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# station-window-screenshot.sh [OUT.png [DPI]]: docs/station-window-win32.png, the Windows station
-# window with eight cards in every state a slot shows (build-windows/tests/win32/
-# station_window_screenshot.exe, the real window over a staged station) under Wine on the
+# station-window-screenshot.sh [--demo] [OUT.png [DPI]]: a picture of the Windows station
+# window (docs/station-window-win32.png is the --demo one) with eight cards in every state a
+# slot shows (build-windows/tests/win32/station_window_screenshot.exe, the real window over a
+# staged station) under Wine on the
 # window tests' screen (tests/win32/window-fixture.sh), with the frame Wine draws. Needs the
 # Windows build (scripts/test-windows.sh builds it). DPI (96 unless given: 144 is 150 %, 192 is
 # 200 %) is the display scale the window is shown at.
