@@ -52,16 +52,6 @@ testing::AssertionResult DumpHoldsImage(const std::vector<uint8_t>& dump,
     return testing::AssertionSuccess();
 }
 
-// Through the platform layer: the run's folder has a Chinese name.
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (std::FILE* file = platform::OpenFile(path, "rb")) {
-        for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 TEST(StationDemo, EightCardsEndAsMeantAndEachCompletedFlashHoldsItsOwnImage) {
     CliScenario scenario;
     TempDir top;
@@ -79,7 +69,7 @@ TEST(StationDemo, EightCardsEndAsMeantAndEachCompletedFlashHoldsItsOwnImage) {
                                       (card.completes ? "1 completed, 0 failed"
                                                       : "0 completed, 1 failed")));
         if (card.completes) {
-            EXPECT_TRUE(DumpHoldsImage(ReadBytes(dump), card.version));
+            EXPECT_TRUE(DumpHoldsImage(ReadFileBytes(dump), card.version));
         } else {
             EXPECT_EQ(platform::ExamineFile(dump).kind, platform::FileKind::Missing);
         }
@@ -87,10 +77,10 @@ TEST(StationDemo, EightCardsEndAsMeantAndEachCompletedFlashHoldsItsOwnImage) {
     EXPECT_THAT(report, testing::Not(HasSubstr("not as meant")));
     // A header line and a record a card.
     const std::vector<uint8_t> log =
-        ReadBytes(folder + "/" + station::WindowStation::LogFileName(std::time(nullptr)));
+        ReadFileBytes(folder + "/" + station::WindowStation::LogFileName(std::time(nullptr)));
     EXPECT_EQ(int(Lines(std::string(log.begin(), log.end())).size()), 1 + int(std::size(kCards)));
 #ifndef _WIN32
-    EXPECT_FALSE(ReadBytes(folder + "/station.png").empty());
+    EXPECT_FALSE(ReadFileBytes(folder + "/station.png").empty());
 #endif
 }
 

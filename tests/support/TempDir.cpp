@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
+
+#include "platform/Files.h"
 
 TempDir::TempDir() {
     thread_local std::mt19937 names{std::random_device{}()};
@@ -44,8 +45,12 @@ std::string TempDir::Write(const std::string& name, const std::vector<uint8_t>& 
     return path;
 }
 
+// Through the platform layer, so that a folder with a Chinese name opens on Windows too.
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (std::FILE* file = platform::OpenFile(path, "rb")) {
+        for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
+        std::fclose(file);
+    }
+    return bytes;
 }

@@ -483,12 +483,14 @@ TEST_F(StationFaultsTest, AUsbPortWithNoPortsThereIsSaidAndTheCardElsewhereIsLef
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> absent;
+        const char* ready;  // the line after which a Ctrl-C is the station's; empty: none
         int exitCode;
         const char* ends;
     };
-    const Case cases[] = {{{"--usb-port", "9-9"}, {"9-9"}, 130, "Ctrl-C: ended."},
+    const Case cases[] = {{{"--usb-port", "9-9"}, {"9-9"}, "", 130, "Ctrl-C: ended."},
                           {{"--station", "--usb-port", "9-9", "--usb-port", LocationOf(5)},
                            {"9-9", LocationOf(5)},
+                           "waiting for cards",
                            1,
                            "totals: 0 cards, 0 completed, 0 failed, "}};
     for (const Case& c : cases) {
@@ -499,6 +501,10 @@ TEST_F(StationFaultsTest, AUsbPortWithNoPortsThereIsSaidAndTheCardElsewhereIsLef
             ASSERT_TRUE(tool.WaitFor("no port at USB location " + location +
                                      " now: waiting for a card there"))
                 << tool.Output();
+        }
+        // The absent locations are said before the station takes the signals over.
+        if (*c.ready != '\0') {
+            ASSERT_TRUE(tool.WaitFor(c.ready)) << tool.Output();
         }
         tool.Type("\x03");
         EXPECT_EQ(tool.Wait(), c.exitCode) << tool.Output();

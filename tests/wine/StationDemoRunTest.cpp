@@ -19,6 +19,7 @@
 #include "imagetool/ImageBuilder.h"
 #include "platform/Files.h"
 #include "support/RunProgram.h"
+#include "support/TempDir.h"
 #include "support/UpgradeRig.h"
 
 namespace {
@@ -52,15 +53,6 @@ std::vector<uint8_t> ImageOf(const std::vector<rig::SampleSegment>& segments) {
 
 std::string Location(int card) {
     return "1-1." + std::to_string(card);
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (std::FILE* file = platform::OpenFile(path, "rb")) {
-        for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
-        std::fclose(file);
-    }
-    return bytes;
 }
 
 // Whether the dump (from the lowest written address) holds each segment where `hynix` loads it.
@@ -120,7 +112,7 @@ class StationDemoRun : public testing::Test {
     void ExpectOwnImage(int card) const {
         const bool hynix = card % 2 == 0;
         std::string why;
-        EXPECT_TRUE(DumpHolds(ReadBytes(DumpOf(card)), SegmentsOf(hynix), hynix, why))
+        EXPECT_TRUE(DumpHolds(ReadFileBytes(DumpOf(card)), SegmentsOf(hynix), hynix, why))
             << "card " << card << ": " << why;
     }
 
