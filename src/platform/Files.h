@@ -56,4 +56,8 @@ std::vector<std::string> ListFolder(const std::string& path, std::error_code& er
 // (ASCII); its path, or "" with the reason.
 std::string MakeTemporaryFolder(const std::string& prefix, std::error_code& error);
 
+// The user's own folder for documents (Windows: Documents; elsewhere: the home folder); ""
+// when the system names none.
+std::string UserDocumentsFolder();
+
 }  // namespace platform

@@ -1,7 +1,9 @@
 // The station program's entry: the station whose cards are each upgraded by the command line
 // beside this program, in a child of its own, and the station window over it. The log goes to
-// the program's folder unless the user chooses another.
+// the program's folder (the user's home folder where an installed program's folder does not
+// take it) unless the user chooses another.
 
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "qt/QtStart.h"
 #include "qt/QtStationWindow.h"
@@ -19,7 +21,7 @@ int main(int, char* argv[]) {
     setup.program = folder + platform::PathSeparator() + "kr9300e-upgrade";
     station::WindowStation station(std::move(setup));
     ui::ShowDataFolder(station.Model());
-    CStationDlg dialog(station, folder);
+    CStationDlg dialog(station, folder, platform::UserDocumentsFolder());
     QtStationWindow window(dialog);
     window.RunModal();
     return 0;

@@ -39,10 +39,12 @@ std::string ResultText(const ui::StationSlot& slot) {
 
 }  // namespace
 
-CStationDlg::CStationDlg(ui::StationControl& station, std::string logFolder)
+CStationDlg::CStationDlg(ui::StationControl& station, std::string logFolder,
+                         std::string otherLogFolder)
     : ui::Dialog(ui::StationDialogTemplate()),
       m_station(station),
-      m_logFolder(std::move(logFolder)) {}
+      m_logFolder(std::move(logFolder)),
+      m_otherLogFolder(std::move(otherLogFolder)) {}
 
 CStationDlg::~CStationDlg() {
     m_station.Model().SetListener({});
@@ -76,7 +78,7 @@ bool CStationDlg::OnInitDialog() {
     ShowState();
     m_station.Model().SetListener(
         [this](const ui::StationChange& change) { OnModelChange(change); });
-    if (!m_logFolder.empty()) OpenLog(m_logFolder);
+    if (!m_logFolder.empty()) OpenStartLog();
     return true;
 }
 
@@ -133,11 +135,23 @@ void CStationDlg::OnLogFolder() {
 
 void CStationDlg::OpenLog(const std::string& folder) {
     std::string error;
-    if (!m_station.SetLogFolder(folder, error)) {
-        View()->ShowStandardBox("无法在此目录打开日志文件：" + folder + "\r\n" + error +
-                                "\r\n请点击“选择日志目录...”另选目录。");
+    if (!m_station.SetLogFolder(folder, error)) SayLogRefused(folder, error);
+    ShowHeader();
+}
+
+// The first folder's refusal is the one said when neither takes the log.
+void CStationDlg::OpenStartLog() {
+    std::string error, otherError;
+    if (!m_station.SetLogFolder(m_logFolder, error) &&
+        (m_otherLogFolder.empty() || !m_station.SetLogFolder(m_otherLogFolder, otherError))) {
+        SayLogRefused(m_logFolder, error);
     }
     ShowHeader();
+}
+
+void CStationDlg::SayLogRefused(const std::string& folder, const std::string& error) {
+    View()->ShowStandardBox("无法在此目录打开日志文件：" + folder + "\r\n" + error +
+                            "\r\n请点击“选择日志目录...”另选目录。");
 }
 
 void CStationDlg::OnTimer() {

@@ -21,8 +21,11 @@ inline constexpr char kStationWindowTitle[] = "KR9300E多卡升级工具--Tessil
 
 class CStationDlg : public ui::Dialog {
   public:
-    // The log goes to `logFolder` from the start; empty: no log until the user chooses one.
-    explicit CStationDlg(ui::StationControl& station, std::string logFolder = {});
+    // The log goes to `logFolder` from the start, or to `otherLogFolder` where the first
+    // cannot take it (an installed program's folder is not the user's to write); empty: no
+    // log until the user chooses one.
+    explicit CStationDlg(ui::StationControl& station, std::string logFolder = {},
+                         std::string otherLogFolder = {});
     ~CStationDlg() override;
 
     // The title, the icon, a bar per slot, the header and every slot's row as the model holds
@@ -64,9 +67,12 @@ class CStationDlg : public ui::Dialog {
     void SetText(int id, const std::string& text);
     // The log in `folder`, or a box with the reason.
     void OpenLog(const std::string& folder);
+    void OpenStartLog();
+    void SayLogRefused(const std::string& folder, const std::string& error);
 
     ui::StationControl& m_station;
     std::string m_logFolder;
+    std::string m_otherLogFolder;
     std::array<CTextProgressCtrl, ui::StationModel::kMaxSlots> m_bars;
     // The state each row was last coloured for; none before the first.
     std::array<std::optional<ui::SlotState>, ui::StationModel::kMaxSlots> m_colouredState;

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "station/WindowStation.h"
 #include "ui/StationDlg.h"
@@ -25,9 +26,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     setup.program = folder + platform::PathSeparator() + "kr9300e-upgrade.exe";
     station::WindowStation station(std::move(setup));
     ui::ShowDataFolder(station.Model());
-    // The log from the start in the program's folder; where it cannot be opened there (a
-    // read-only folder), the window says so and asks for another.
-    CStationDlg dialog(station, folder);
+    // The log from the start in the program's folder, or in the user's Documents where that
+    // folder cannot take it (under Program Files); where neither does, the window says so and
+    // asks for another.
+    CStationDlg dialog(station, folder, platform::UserDocumentsFolder());
     win32ui::Win32StationWindow window(dialog);
     if (window.RunModal() == -1) win32ui::EndWithoutWindow(GetLastError());
     return 0;

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ class TestStation : public ui::StationControl {
     }
     bool SetLogFolder(const std::string& folder, std::string& error) override {
         logFolders.push_back(folder);
-        if (!logOpens) {
+        if (!logOpens || refusedFolders.count(folder) != 0) {
             error = "拒绝访问";
             return false;
         }
@@ -56,6 +57,7 @@ class TestStation : public ui::StationControl {
     int stops = 0;
     int ticks = 0;
     bool logOpens = true;
+    std::set<std::string> refusedFolders;  // where the log cannot be opened besides
     std::vector<std::string> logFolders;
     std::deque<std::function<void()>> ticksToCome;
     int64_t now = 0;

@@ -3,6 +3,7 @@
 // model, the start and stop buttons, the questions of a stop and a close while cards are
 // being written, the wait for those cards, and the log's folder.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -378,6 +379,32 @@ TEST(StationWindowLogTest, TheLogOfTheStartIsOpenedAsTheWindowOpens) {
             window.GetItemText(IDC_STATION_LOG_PATH),
             opens ? "日志文件：/opt/工具/DownLoad_Varro_station.log" : "日志文件：（不记录）");
         EXPECT_EQ(window.EventsOf(Kind::StandardBox).size(), opens ? 0u : 1u);
+        dialog.Attach(nullptr);
+    }
+}
+
+// The program's folder does not take the log (an installed program's): the user's own folder
+// does, without a word; where neither does, the box names the program's folder.
+TEST(StationWindowLogTest, TheLogOfTheStartGoesToTheOtherFolderWhereTheFirstRefusesIt) {
+    for (const bool otherOpens : {true, false}) {
+        SCOPED_TRACE(otherOpens);
+        TestStation station;
+        station.refusedFolders = {"/usr/libexec/工具"};
+        if (!otherOpens) station.refusedFolders.insert("/home/技术员");
+        RecordingWindow window{ui::StationDialogTemplate()};
+        CStationDlg dialog{station, "/usr/libexec/工具", "/home/技术员"};
+        dialog.Attach(&window);
+        dialog.OnInitDialog();
+        EXPECT_EQ(station.logFolders,
+                  (std::vector<std::string>{"/usr/libexec/工具", "/home/技术员"}));
+        EXPECT_EQ(window.GetItemText(IDC_STATION_LOG_PATH),
+                  otherOpens ? "日志文件：/home/技术员/DownLoad_Varro_station.log"
+                             : "日志文件：（不记录）");
+        const auto boxes = window.EventsOf(Kind::StandardBox);
+        ASSERT_EQ(boxes.size(), otherOpens ? 0u : 1u);
+        if (!otherOpens) {
+            EXPECT_THAT(boxes[0].text, testing::HasSubstr("/usr/libexec/工具"));
+        }
         dialog.Attach(nullptr);
     }
 }

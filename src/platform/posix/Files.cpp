@@ -10,6 +10,12 @@
 #include <vector>
 
 namespace platform {
+
+std::string UserDocumentsFolder() {
+    const char* home = ::getenv("HOME");
+    return home != nullptr ? home : "";
+}
+
 namespace {
 
 std::error_code LastError() {

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
 #include <stdio.h>
 
 #include <cerrno>
@@ -11,6 +12,14 @@
 #include "platform/win32/WideText.h"
 
 namespace platform {
+
+std::string UserDocumentsFolder() {
+    wchar_t path[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) {
+        return "";
+    }
+    return win32::Narrow(path);
+}
 namespace {
 
 // The path a folder may have before CreateDirectoryW wants the \\?\ form: MAX_PATH less room
