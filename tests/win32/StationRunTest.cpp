@@ -85,6 +85,11 @@ TEST_P(StationRun, AStopOrACloseWhileTheCardIsWrittenAsksAndTheCardIsWrittenToIt
     ASSERT_TRUE(WaitForControl(window, IDC_STATION_TOTALS, [](const std::string& t) {
         return t.find("进行中：1") != std::string::npos;
     })) << ControlText(window, IDC_STATION_TOTALS);
+    // Its child has read it: from here on the card is being written.
+    const int version = StationSlotControlId(0, StationField::Version);
+    ASSERT_TRUE(WaitForControl(window, version, [](const std::string& t) {
+        return t == card::kVersionSamsung;
+    })) << ControlText(window, version);
 
     if (GetParam() == Command::StopButton) {
         ASSERT_TRUE(screen->ClickOn(GetDlgItem(window, IDC_STATION_STOP)));
