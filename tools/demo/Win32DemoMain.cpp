@@ -19,14 +19,7 @@
 
 namespace {
 
-// The demo itself could not start; the upgrade's own codes are 0 and 1.
-constexpr int kExitDemoFailed = 2;
 constexpr char kDemoName[] = "DownLoad_Varro_demo";
-
-int Fail(const std::string& why) {
-    demo::Tell(kDemoName, std::string(kDemoName) + ": " + why + "\n", true);
-    return kExitDemoFailed;
-}
 
 }  // namespace
 
@@ -41,7 +34,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::string error;
     if (!demo::ParseDemoOptions(int(argv.size()), argv.data(), options, error,
                                 demo::DemoWindow::Win32)) {
-        return Fail(error + " (see --help)");
+        return demo::TellDemoFailed(kDemoName, error + " (see --help)");
     }
     if (options.help) {
         demo::Tell(kDemoName, demo::DemoHelpText(demo::DemoWindow::Win32), false);
@@ -55,7 +48,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     demo::DemoCard card(options);
-    if (!card.Start(error)) return Fail(error);
+    if (!card.Start(error)) return demo::TellDemoFailed(kDemoName, error);
 
     win32ui::Win32FrontEnd frontEnd;
     CDownLoad_VarroApp app(frontEnd, StartSupervisor);

@@ -18,14 +18,7 @@
 
 namespace {
 
-// The demo itself could not start; 0 and 1 say whether every card ended as meant.
-constexpr int kExitDemoFailed = 2;
 constexpr char kDemoName[] = "DownLoad_Varro_station_demo";
-
-int Fail(const std::string& why) {
-    demo::Tell(kDemoName, std::string(kDemoName) + ": " + why + "\n", true);
-    return kExitDemoFailed;
-}
 
 }  // namespace
 
@@ -36,7 +29,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     demo::StationDemoOptions options;
     std::string error;
     if (!demo::ParseStationDemoOptions(args, demo::DemoWindow::Win32, options, error)) {
-        return Fail(error + " (see --help)");
+        return demo::TellDemoFailed(kDemoName, error + " (see --help)");
     }
     if (options.help) {
         demo::Tell(kDemoName, demo::StationDemoHelpText(demo::DemoWindow::Win32), false);
@@ -52,7 +45,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::string report;
     {
         demo::StationDemo station(options);
-        if (!station.Start(platform::ProgramDir(), error)) return Fail(error);
+        if (!station.Start(platform::ProgramDir(), error))
+            return demo::TellDemoFailed(kDemoName, error);
         ui::ShowDataFolder(station.Model());
         demo::StationDemoDlg dialog(station, station.Folder());
         win32ui::Win32StationWindow window(dialog);

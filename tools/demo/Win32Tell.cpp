@@ -56,4 +56,9 @@ void Tell(const std::string& title, const std::string& text, bool isError) {
                 MB_OK | (isError ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
+int TellDemoFailed(const std::string& demoName, const std::string& why) {
+    Tell(demoName, demoName + ": " + why + "\n", true);
+    return 2;
+}
+
 }  // namespace demo

@@ -9,4 +9,8 @@ namespace demo {
 
 void Tell(const std::string& title, const std::string& text, bool isError);
 
+// The demo itself could not start (its upgrades' own codes are 0 and 1): says why as an error
+// and gives the exit code for it, 2.
+int TellDemoFailed(const std::string& demoName, const std::string& why);
+
 }  // namespace demo
