@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "CliScenario.h"
@@ -37,18 +38,25 @@ class MirrorRunTest : public testing::Test {
         ClearTestVariable("DLV_DEV_ROOT");
         ResetProcessState();
     }
+
+    // Starts the rack's seats and shows them to the tools as a sysfs tree.
+    void ShowRack() {
+        ASSERT_TRUE(rack.Start()) << rack.LastError();
+        mirror.emplace(rack);
+        ASSERT_TRUE(mirror->Ok()) << mirror->Error();
+        variables.emplace(*mirror);
+    }
+
+    cardsim::CardRack rack{cardsim::Link::Pty};
+    std::optional<cardsim::SysfsMirror> mirror;  // after the rack, which it watches
+    std::optional<MirrorVariables> variables;
 };
 
 TEST_F(MirrorRunTest, TheCommandLineUpgradesACardOfTheRackThroughTheMirror) {
-    cardsim::CardRack rack(cardsim::Link::Pty);
     cardsim::CardConfig config = cardsim::CardRack::Seat(2);
     config.version = card::kVersionHynix;
     rack.Add(config);
-    ASSERT_TRUE(rack.Start()) << rack.LastError();
-    cardsim::SysfsMirror mirror(rack);
-    ASSERT_TRUE(mirror.Ok()) << mirror.Error();
-    SetTestVariable("DLV_SYSFS_ROOT", mirror.SysfsRoot());
-    SetTestVariable("DLV_DEV_ROOT", mirror.DevRoot());
+    ASSERT_NO_FATAL_FAILURE(ShowRack());
 
     CliScenario scenario;
     const ToolResult result = RunTool(scenario.Args({"--trace"}));
@@ -61,7 +69,7 @@ TEST_F(MirrorRunTest, TheCommandLineUpgradesACardOfTheRackThroughTheMirror) {
     EXPECT_EQ(transcript.downloadModeCommands, 1);
     // The tool's process opened the pty slaves itself, not through the rack.
     EXPECT_EQ(transcript.atOpens + transcript.downloadOpens, 0);
-    EXPECT_THAT(result.out, HasSubstr("trace: card: the ports of " + mirror.SysfsRoot()));
+    EXPECT_THAT(result.out, HasSubstr("trace: card: the ports of " + mirror->SysfsRoot()));
 }
 
 // Two cards plugged in side by side; the tool pointed at one card's location upgrades that
@@ -98,13 +106,8 @@ TEST_F(MirrorRunTest, UsbPortUpgradesTheCardAtThatLocationAndLeavesTheOtherAlone
 
 // --list at a location without a card lists none of the card elsewhere.
 TEST_F(MirrorRunTest, ListAtALocationWithoutACardListsNoOtherPort) {
-    cardsim::CardRack rack(cardsim::Link::Pty);
     rack.Add(cardsim::CardRack::Seat(0));
-    ASSERT_TRUE(rack.Start()) << rack.LastError();
-    cardsim::SysfsMirror mirror(rack);
-    ASSERT_TRUE(mirror.Ok()) << mirror.Error();
-    SetTestVariable("DLV_SYSFS_ROOT", mirror.SysfsRoot());
-    SetTestVariable("DLV_DEV_ROOT", mirror.DevRoot());
+    ASSERT_NO_FATAL_FAILURE(ShowRack());
 
     CliScenario scenario;
     const ToolResult list = RunTool(scenario.Args({"--list", "--usb-port", "9-9"}));
@@ -123,16 +126,12 @@ TEST_F(MirrorRunTest, TheStationUpgradesTheCardsOfTheRackSideBySide) {
     const auto versionOf = [](int seat) {
         return seat % 3 == 1 ? card::kVersionHynix : card::kVersionSamsung;
     };
-    cardsim::CardRack rack(cardsim::Link::Pty);
     for (int seat = 0; seat < kCards; ++seat) {
         cardsim::CardConfig config = cardsim::CardRack::Seat(seat);
         config.version = versionOf(seat);
         rack.Add(config);
     }
-    ASSERT_TRUE(rack.Start()) << rack.LastError();
-    cardsim::SysfsMirror mirror(rack);
-    ASSERT_TRUE(mirror.Ok()) << mirror.Error();
-    MirrorVariables variables(mirror);
+    ASSERT_NO_FATAL_FAILURE(ShowRack());
 
     CliScenario scenario;
     TempDir logDir;
@@ -186,16 +185,12 @@ TEST_F(MirrorRunTest, TheStationUpgradesTheCardsOfTheRackSideBySide) {
 // One card's final reply is an error: that card fails, its neighbours complete, and the
 // station's exit code says not every card completed.
 TEST_F(MirrorRunTest, AFailingCardOfTheStationLeavesTheOthersToComplete) {
-    cardsim::CardRack rack(cardsim::Link::Pty);
     for (int seat = 0; seat < 3; ++seat) {
         cardsim::CardConfig config = cardsim::CardRack::Seat(seat);
         if (seat == 1) config.replies.SetFinal(cardsim::Reply::Code(0x02));
         rack.Add(config);
     }
-    ASSERT_TRUE(rack.Start()) << rack.LastError();
-    cardsim::SysfsMirror mirror(rack);
-    ASSERT_TRUE(mirror.Ok()) << mirror.Error();
-    MirrorVariables variables(mirror);
+    ASSERT_NO_FATAL_FAILURE(ShowRack());
 
     CliScenario scenario;
     TempDir logDir;
@@ -222,16 +217,12 @@ TEST_F(MirrorRunTest, AFailingCardOfTheStationLeavesTheOthersToComplete) {
 // Ctrl-C once on the station's terminal: no card is given up, the cards being written finish,
 // and the station ends once they have. Two slots: two rows redrawn in place.
 TEST_F(MirrorRunTest, CtrlCOnceLetsTheStationsCardsFinish) {
-    cardsim::CardRack rack(cardsim::Link::Pty);
     for (int seat = 0; seat < 2; ++seat) {
         cardsim::CardConfig config = cardsim::CardRack::Seat(seat);
         config.flashWriteDelayMs = 1000;  // scaled: long enough for the keystroke
         rack.Add(config);
     }
-    ASSERT_TRUE(rack.Start()) << rack.LastError();
-    cardsim::SysfsMirror mirror(rack);
-    ASSERT_TRUE(mirror.Ok()) << mirror.Error();
-    MirrorVariables variables(mirror);
+    ASSERT_NO_FATAL_FAILURE(ShowRack());
 
     CliScenario scenario;
     PtyTool tool;
@@ -259,16 +250,12 @@ TEST_F(MirrorRunTest, CtrlCOnceLetsTheStationsCardsFinish) {
 // Ctrl-C twice within 5 seconds: the cards being written give up, and the station says so
 // with exit code 1 and each card failed.
 TEST_F(MirrorRunTest, CtrlCTwiceGivesUpTheStationsCards) {
-    cardsim::CardRack rack(cardsim::Link::Pty);
     for (int seat = 0; seat < 2; ++seat) {
         cardsim::CardConfig config = cardsim::CardRack::Seat(seat);
         config.flashWriteDelayMs = 4000;  // scaled: long enough for both keystrokes
         rack.Add(config);
     }
-    ASSERT_TRUE(rack.Start()) << rack.LastError();
-    cardsim::SysfsMirror mirror(rack);
-    ASSERT_TRUE(mirror.Ok()) << mirror.Error();
-    MirrorVariables variables(mirror);
+    ASSERT_NO_FATAL_FAILURE(ShowRack());
 
     CliScenario scenario;
     TempDir logDir;
