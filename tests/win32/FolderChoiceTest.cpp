@@ -22,24 +22,48 @@ namespace {
 using platform::win32::Widen;
 using win32ui::FolderChooser;
 
-// The first visible top-level window of the thread, waited for in real time: another thread
-// makes it, and nothing tells when.
-HWND WaitForThreadWindow(DWORD thread) {
+// The thread's dialog box (window class "#32770"), once visible and enabled, waited for in
+// real time: another thread makes it, and nothing tells when. The thread's other top-level
+// windows (a tree's tooltip, say) are no dialog.
+HWND WaitForThreadDialog(DWORD thread) {
     const ULONGLONG end = GetTickCount64() + 20000;
     for (;;) {
         HWND found = nullptr;
         EnumThreadWindows(
             thread,
             [](HWND window, LPARAM out) {
-                if (!IsWindowVisible(window)) return TRUE;
+                wchar_t name[16] = {};
+                GetClassNameW(window, name, 16);
+                if (std::wstring(name) != L"#32770" || !IsWindowVisible(window) ||
+                    !IsWindowEnabled(window)) {
+                    return TRUE;
+                }
                 *reinterpret_cast<HWND*>(out) = window;
                 return FALSE;
             },
             reinterpret_cast<LPARAM>(&found));
-        if (found != nullptr && IsWindowEnabled(found)) return found;
+        if (found != nullptr) return found;
         if (GetTickCount64() > end) return nullptr;
         Sleep(20);
     }
+}
+
+// What the thread has on the screen, for a failure message.
+std::string ThreadWindows(DWORD thread) {
+    std::string said;
+    EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM out) {
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            *reinterpret_cast<std::string*>(out) +=
+                " [" + platform::win32::Narrow(name) + " \"" + win32_tests::WindowText(window) +
+                "\"" + (IsWindowVisible(window) ? " visible" : "") +
+                (IsWindowEnabled(window) ? " enabled" : "") + "]";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&said));
+    return said.empty() ? " none" : said;
 }
 
 // Windows' own spelling of a path, for comparing two spellings of one folder.
@@ -77,6 +101,32 @@ bool WaitForSelection(HWND dialog, const std::wstring& name) {
     }
 }
 
+// A test that fails half-way leaves the chooser open, and the chooser's future would wait for
+// it for ever: this cancels whatever dialog the thread still shows, so the failure is told.
+class CancelsWhatIsLeft {
+  public:
+    CancelsWhatIsLeft(DWORD thread, const std::future<std::optional<std::string>>& choice)
+        : m_thread(thread), m_choice(choice) {}
+    ~CancelsWhatIsLeft() {
+        while (m_choice.valid() &&
+               m_choice.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
+            EnumThreadWindows(
+                m_thread,
+                [](HWND window, LPARAM) {
+                    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                    return TRUE;
+                },
+                0);
+        }
+    }
+    CancelsWhatIsLeft(const CancelsWhatIsLeft&) = delete;
+    CancelsWhatIsLeft& operator=(const CancelsWhatIsLeft&) = delete;
+
+  private:
+    DWORD m_thread;
+    const std::future<std::optional<std::string>>& m_choice;
+};
+
 struct ChooserCase {
     FolderChooser chooser;
     const char* key;
@@ -98,14 +148,16 @@ TEST_P(FolderChoice, EnterTakesTheStartFolderAndEscapeCancels) {
     const std::string start = temp.Path() + "\\数据 文件夹";
     ASSERT_TRUE(CreateDirectoryW(Widen(start).c_str(), nullptr));
 
-    std::promise<DWORD> thread;
+    std::promise<DWORD> started;
     std::future<std::optional<std::string>> choice =
-        std::async(std::launch::async, [&thread, &start, chooser = c.chooser] {
-            thread.set_value(GetCurrentThreadId());
+        std::async(std::launch::async, [&started, &start, chooser = c.chooser] {
+            started.set_value(GetCurrentThreadId());
             return win32ui::ChooseFolder(nullptr, "选择数据文件夹", start, chooser);
         });
-    const HWND dialog = WaitForThreadWindow(thread.get_future().get());
-    ASSERT_NE(dialog, nullptr);
+    const DWORD thread = started.get_future().get();
+    const CancelsWhatIsLeft cancel(thread, choice);
+    const HWND dialog = WaitForThreadDialog(thread);
+    ASSERT_NE(dialog, nullptr) << "the thread's windows:" << ThreadWindows(thread);
     if (c.chooser == FolderChooser::Explorer) {
         // Typed: Wine's dialog takes no folder from an empty name.
         const HWND name = win32_tests::FirstVisibleChild(dialog, L"Edit");
