@@ -34,4 +34,16 @@ if wineserver -p "${DLV_WINESERVER_LINGER:-60}" </dev/null >/dev/null 2>&1 9>&-;
   "$wine" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
 fi
 exec 9>&-
-exec "$wine" "$@"
+
+# On a loaded machine Wine now and then ends at once and without a word, before the program
+# has started (a program under Wine takes 100 ms at the least to start and end): that start
+# is tried once more. A program that ran keeps its exit code. The first try is a child of this
+# script, killed with it (a test's time-out), so that it cannot outlive the test.
+started=$(date +%s%3N)
+status=0
+setpriv --pdeathsig KILL "$wine" "$@" || status=$?
+if [ "$status" -ne 0 ] && [ $(($(date +%s%3N) - started)) -lt 40 ]; then
+  echo "wine-run.sh: wine ended with $status before $1 could start; starting it once more" >&2
+  exec "$wine" "$@"
+fi
+exit "$status"
