@@ -6,7 +6,7 @@
 #include <vector>
 
 struct ProgramResult {
-    int exitCode = -1;  // -1: could not be started or did not exit normally
+    int exitCode = -1;  // -1: could not be started (`err` says why) or did not exit normally
     std::string out;
     std::string err;
 };

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -27,7 +28,11 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return result;
+    if (spawned != 0) {
+        result.err =
+            "RunProgram: " + args.front() + " could not start (" + std::strerror(spawned) + ")\n";
+        return result;
+    }
     int status = 0;
     pid_t waited = 0;
     do {

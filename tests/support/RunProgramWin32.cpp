@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string>
+
 #include "platform/win32/ChildStart.h"
 #include "platform/win32/WideText.h"
 #include "support/RunProgram.h"
@@ -41,7 +43,12 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
     for (HANDLE handle : {in, out, err}) {
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     }
-    if (process == nullptr) return result;
+    if (process == nullptr) {
+        // Said where a test shows the program's errors: why it never ran.
+        result.err = "RunProgram: " + args.front() + " could not start (Windows error " +
+                     std::to_string(error) + ")\n";
+        return result;
+    }
     WaitForSingleObject(process, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(process, &code)) result.exitCode = int(code);
