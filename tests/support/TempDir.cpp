@@ -8,9 +8,11 @@
 
 #include "platform/Files.h"
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& parent) {
     thread_local std::mt19937 names{std::random_device{}()};
-    const std::filesystem::path root = std::filesystem::temp_directory_path();
+    const std::filesystem::path root(parent);
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, "dlv-test-%08x", unsigned(names()));

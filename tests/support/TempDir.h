@@ -8,6 +8,8 @@
 class TempDir {
   public:
     TempDir();
+    // In the folder `parent` instead of the system's temporary folder.
+    explicit TempDir(const std::string& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -77,26 +77,43 @@ std::wstring LongPath(const std::wstring& path) {
     return spelt;
 }
 
-// The text of the tree's selected item, as the tree shows it.
-std::wstring SelectedInTree(HWND tree) {
+std::wstring ItemText(HWND tree, HTREEITEM handle) {
     TVITEMW item{};
     wchar_t text[MAX_PATH] = {};
     item.mask = TVIF_TEXT;
-    item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    item.hItem = handle;
     item.pszText = text;
     item.cchTextMax = MAX_PATH;
-    if (item.hItem == nullptr || !SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&item))) return {};
+    if (handle == nullptr || !SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&item))) return {};
     return text;
 }
 
+HTREEITEM Selected(HWND tree) {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+// The selected item and the branches above it as the tree shows them, for a failure message.
+std::string SelectedBranch(HWND tree) {
+    std::wstring said;
+    for (HTREEITEM item = Selected(tree); item != nullptr;
+         item = reinterpret_cast<HTREEITEM>(
+             SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, LPARAM(item)))) {
+        said = L"\\" + ItemText(tree, item) + said;
+    }
+    return said.empty() ? "nothing" : platform::win32::Narrow(said);
+}
+
 // Until the tree shows `name` selected, at most 20 s: the tree opens the start folder's
-// branches as it comes up.
-bool WaitForSelection(HWND dialog, const std::wstring& name) {
+// branches as it comes up. What the tree shows then goes to `shown`.
+bool WaitForSelection(HWND dialog, const std::wstring& name, std::string& shown) {
     const ULONGLONG end = GetTickCount64() + 20000;
     for (;;) {
         const HWND tree = win32_tests::FirstVisibleChild(dialog, WC_TREEVIEWW);
-        if (tree != nullptr && SelectedInTree(tree) == name) return true;
-        if (GetTickCount64() >= end) return false;
+        if (tree != nullptr && ItemText(tree, Selected(tree)) == name) return true;
+        if (GetTickCount64() >= end) {
+            shown = tree == nullptr ? "no tree" : SelectedBranch(tree);
+            return false;
+        }
         Sleep(10);
     }
 }
@@ -144,7 +161,10 @@ TEST_P(FolderChoice, EnterTakesTheStartFolderAndEscapeCancels) {
     const ChooserCase& c = GetParam();
     win32_tests::ScreenHost* screen = win32_tests::ScreenHost::Get();
     ASSERT_NE(screen, nullptr);
-    const TempDir temp;
+    // Not in the temporary folder: Wine's tree finds each folder on the way by its name and
+    // its time of change, and the temporary folder changes whenever another program of the
+    // prefix makes or removes a file there.
+    const TempDir temp("C:\\");
     const std::string start = temp.Path() + "\\数据 文件夹";
     ASSERT_TRUE(CreateDirectoryW(Widen(start).c_str(), nullptr));
 
@@ -164,7 +184,9 @@ TEST_P(FolderChoice, EnterTakesTheStartFolderAndEscapeCancels) {
         ASSERT_NE(name, nullptr);
         SetWindowTextW(name, Widen(start).c_str());
     } else {
-        ASSERT_TRUE(WaitForSelection(dialog, L"数据 文件夹")) << "the tree did not open on it";
+        std::string shown;
+        ASSERT_TRUE(WaitForSelection(dialog, L"数据 文件夹", shown))
+            << "the tree did not open on it, but on " << shown;
     }
     ASSERT_TRUE(screen->Press(dialog, {c.key}));
     ASSERT_EQ(choice.wait_for(std::chrono::seconds(20)), std::future_status::ready);
