@@ -123,7 +123,6 @@ class Engine {
     void StartTaking();
     void StopTaking();
     bool Taking() const;
-    // Cards whose children run now.
     // Cards whose child has read the card: from there on the card is being changed, and its
     // child is let finish. The others' children still look for their card.
     int CardsBeingWritten() const;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "ProgramBoxes.h"
 #include "ScreenHost.h"
 #include "TopWindows.h"
 #include "platform/win32/WideText.h"
@@ -21,32 +22,6 @@ namespace {
 
 using platform::win32::Widen;
 using win32ui::FolderChooser;
-
-// The thread's dialog box (window class "#32770"), once visible and enabled, waited for in
-// real time: another thread makes it, and nothing tells when. The thread's other top-level
-// windows (a tree's tooltip, say) are no dialog.
-HWND WaitForThreadDialog(DWORD thread) {
-    const ULONGLONG end = GetTickCount64() + 20000;
-    for (;;) {
-        HWND found = nullptr;
-        EnumThreadWindows(
-            thread,
-            [](HWND window, LPARAM out) {
-                wchar_t name[16] = {};
-                GetClassNameW(window, name, 16);
-                if (std::wstring(name) != L"#32770" || !IsWindowVisible(window) ||
-                    !IsWindowEnabled(window)) {
-                    return TRUE;
-                }
-                *reinterpret_cast<HWND*>(out) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        if (found != nullptr) return found;
-        if (GetTickCount64() > end) return nullptr;
-        Sleep(20);
-    }
-}
 
 // What the thread has on the screen, for a failure message.
 std::string ThreadWindows(DWORD thread) {
@@ -176,7 +151,8 @@ TEST_P(FolderChoice, EnterTakesTheStartFolderAndEscapeCancels) {
         });
     const DWORD thread = started.get_future().get();
     const CancelsWhatIsLeft cancel(thread, choice);
-    const HWND dialog = WaitForThreadDialog(thread);
+    // The dialog box, not the tree's tooltip, which is a top-level window of the thread too.
+    const HWND dialog = win32_tests::WaitForBox(GetCurrentProcessId());
     ASSERT_NE(dialog, nullptr) << "the thread's windows:" << ThreadWindows(thread);
     if (c.chooser == FolderChooser::Explorer) {
         // Typed: Wine's dialog takes no folder from an empty name.

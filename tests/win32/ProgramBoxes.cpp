@@ -36,6 +36,15 @@ HWND FindBox(DWORD processId) {
     return search.found;
 }
 
+HWND WaitForBox(DWORD processId, uint32_t boundMs) {
+    const ULONGLONG end = GetTickCount64() + boundMs;
+    for (;;) {
+        if (const HWND box = FindBox(processId)) return box;
+        if (GetTickCount64() >= end) return nullptr;
+        Sleep(10);
+    }
+}
+
 BoxRun AnswerBoxesUntilExit(const ChildProgram& program, const BoxAnswer& answer,
                             uint32_t boundMs) {
     BoxRun run;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -25,6 +26,8 @@ std::ostream& operator<<(std::ostream& os, const Box& box);
 // A box of the program: a visible, enabled dialog window of its process that is not the main
 // window or the station window; null when there is none.
 HWND FindBox(DWORD processId);
+// The same, waited for at most `boundMs` in real time (another thread or program shows it).
+HWND WaitForBox(DWORD processId, uint32_t boundMs = 20000);
 
 struct BoxRun {
     std::vector<Box> boxes;

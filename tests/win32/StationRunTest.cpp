@@ -37,15 +37,6 @@ bool WaitForControl(HWND window, int id, const std::function<bool(const std::str
     return true;
 }
 
-HWND WaitForBox(DWORD process) {
-    const ULONGLONG end = GetTickCount64() + 20000;
-    for (;;) {
-        if (const HWND box = win32_tests::FindBox(process)) return box;
-        if (GetTickCount64() >= end) return nullptr;
-        Sleep(10);
-    }
-}
-
 enum class Command { StopButton, CloseBox };
 
 void PrintTo(Command command, std::ostream* os) {
@@ -96,7 +87,7 @@ TEST_P(StationRun, AStopOrACloseWhileTheCardIsWrittenAsksAndTheCardIsWrittenToIt
     } else {
         ASSERT_TRUE(screen->Click(win32_tests::CloseBoxPoint(window)));
     }
-    const HWND box = WaitForBox(station.ProcessId());
+    const HWND box = win32_tests::WaitForBox(station.ProcessId());
     ASSERT_NE(box, nullptr);
     EXPECT_THAT(win32_tests::MessageBoxText(box), HasSubstr("有 1 张数据卡正在升级"));
     ASSERT_TRUE(screen->ClickOn(GetDlgItem(box, IDYES)));

@@ -91,17 +91,6 @@ TEST_F(StationWindowLayout, EveryTextFitsAndNothingOverlapsWithEverySlotFilled) 
     ExpectNoLayoutFaults(run.Window());
 }
 
-// A box of this process over the station window, waited for in real time: the window's thread
-// shows it.
-HWND WaitForBox() {
-    const ULONGLONG end = GetTickCount64() + 20000;
-    for (;;) {
-        if (const HWND box = win32_tests::FindBox(GetCurrentProcessId())) return box;
-        if (GetTickCount64() >= end) return nullptr;
-        Sleep(10);
-    }
-}
-
 class StationWindowCommands : public testing::Test {
   protected:
     void SetUp() override {
@@ -174,7 +163,7 @@ TEST_P(StationWindowAsks, WhileACardIsBeingWritten) {
             ASSERT_TRUE(m_screen->Press(run.Window(), {"alt+F4"}));
             break;
     }
-    const HWND box = WaitForBox();
+    const HWND box = win32_tests::WaitForBox(GetCurrentProcessId());
     ASSERT_NE(box, nullptr);
     EXPECT_THAT(win32_tests::MessageBoxText(box), HasSubstr("有 1 张数据卡正在升级"));
     EXPECT_EQ(win32_tests::MessageBoxIcon(box), UINT(MB_ICONQUESTION));
@@ -224,7 +213,7 @@ TEST_F(StationWindowCommands, TheLogFolderButtonChoosesTheLogsFolder) {
     StationWindowRun run(station);
     ASSERT_NE(run.Window(), nullptr);
     ASSERT_TRUE(m_screen->ClickOn(run.Item(IDC_STATION_LOG_FOLDER)));
-    const HWND chooser = WaitForBox();
+    const HWND chooser = win32_tests::WaitForBox(GetCurrentProcessId());
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(GetWindow(chooser, GW_OWNER), run.Window());
     const HWND name = win32_tests::FirstVisibleChild(chooser, L"Edit");
